@@ -1,0 +1,12 @@
+// Test entry point for everything that uses JUCE: the message manager and
+// the GUI subsystem are initialised once, with no display needed.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}
