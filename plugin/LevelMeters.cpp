@@ -1,0 +1,149 @@
+#include "LevelMeters.h"
+
+#include "SmoothedTarget.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Utility
+{
+void Fifo::prepare (double sampleRate, int numChannels)
+{
+    const auto wholeRate = (int) sampleRate;
+    capacity = wholeRate + 1;
+    window.store (wholeRate);
+    writePos.store (0);
+    buffer.setSize (numChannels, capacity);
+    buffer.clear();
+}
+
+void Fifo::push (const juce::AudioBuffer<float>& source) noexcept
+{
+    // Only the audio thread moves writePos; window is the reader's reservation.
+    const auto pos = writePos.load (std::memory_order_relaxed);
+    const auto count = std::min (source.getNumSamples(), capacity - window.load());
+
+    if (count <= 0)
+        return;
+
+    const auto first = std::min (count, capacity - pos);
+    const auto second = count - first;
+    const auto channels = std::min (buffer.getNumChannels(), source.getNumChannels());
+
+    // copyFrom zeroes the range for a source marked clear, and skips even
+    // that while the ring is still all zero.
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        buffer.copyFrom (ch, pos, source, ch, 0, first);
+        buffer.copyFrom (ch, 0, source, ch, first, second);
+    }
+
+    auto next = pos + count;
+    if (next >= capacity)
+        next -= capacity;
+
+    writePos.store (next);
+}
+} // namespace Utility
+
+void MeterTap::prepareReadings (double sampleRate, int numChannels, double fallSeconds)
+{
+    readings.clear();
+    readings.resize ((size_t) std::max (0, numChannels));
+
+    for (auto& reading : readings)
+    {
+        reading.reset (sampleRate, fallSeconds);
+        reading.setCurrentAndTargetValue (silence);
+    }
+
+    readingsAdvancedTo.assign (readings.size(), 0);
+    samplesAdvanced.store (0);
+}
+
+void MeterTap::prepareRing (double sampleRate, int numChannels)
+{
+    fifo.prepare (sampleRate, numChannels);
+    scratch.setSize (numChannels, fifo.capacity);
+    scratch.clear();
+}
+
+void MeterTap::advance (int numSamples) noexcept
+{
+    samplesAdvanced.fetch_add (numSamples, std::memory_order_relaxed);
+}
+
+void MeterTap::push (const juce::AudioBuffer<float>& block) noexcept
+{
+    fifo.push (block);
+}
+
+float MeterTap::readLevel (int channel, int windowSamples, Measure measure)
+{
+    const auto hasChannel = channel >= 0
+                            && (size_t) channel < readings.size()
+                            && channel < fifo.buffer.getNumChannels()
+                            && channel < scratch.getNumChannels();
+
+    // A window as long as the ring would leave pushes no room at all.
+    if (! hasChannel || windowSamples <= 0 || windowSamples >= fifo.capacity)
+        return noLevel;
+
+    copyLatest (channel, windowSamples);
+
+    const auto x = measure == Measure::peak ? scratch.getMagnitude (channel, 0, windowSamples)
+                                            : scratch.getRMSLevel (channel, 0, windowSamples);
+
+    return applyBallistics ((size_t) channel, juce::Decibels::gainToDecibels (x, silence));
+}
+
+void MeterTap::copyLatest (int channel, int windowSamples) noexcept
+{
+    fifo.window.store (windowSamples);
+
+    const auto capacity = fifo.capacity;
+    auto start = fifo.writePos.load() - windowSamples;
+    if (start < 0)
+        start += capacity;
+
+    const auto first = std::min (windowSamples, capacity - start);
+    const auto second = windowSamples - first;
+
+    // Raw pointers: the ring's clear flag belongs to the audio thread.
+    const auto* ring = fifo.buffer.getReadPointer (channel);
+    auto* dest = scratch.getWritePointer (channel);
+    juce::FloatVectorOperations::copy (dest, ring + start, first);
+    juce::FloatVectorOperations::copy (dest + first, ring, second);
+
+    // Publishing again orders this copy before any later push that could
+    // reach these samples.
+    fifo.window.store (windowSamples);
+}
+
+void MeterTap::catchUp (size_t channel) noexcept
+{
+    const auto now = samplesAdvanced.load (std::memory_order_relaxed);
+    const auto behind = now - readingsAdvancedTo[channel];
+    readingsAdvancedTo[channel] = now;
+
+    if (behind > 0)
+        readings[channel].skip ((int) std::min<std::int64_t> (behind, INT_MAX));
+}
+
+float MeterTap::applyBallistics (size_t channel, float level) noexcept
+{
+    catchUp (channel);
+    auto& reading = readings[channel];
+
+    // Falling: a new lower target restarts the fall from where the reading
+    // is now; the return is the present value (or the level when the fall
+    // has no length).
+    if (reading.getCurrentValue() > level)
+    {
+        setSmoothedTarget (reading, level);
+        return reading.getCurrentValue();
+    }
+
+    reading.setCurrentAndTargetValue (level);
+    return level;
+}
