@@ -72,7 +72,9 @@ TEST (LfePath, ConstantInputSettlesAtTheLfeGainTimesTwiceTheDcGain)
     auto model = makeReadyModel();
     const Frame input = constantFrame (v);
     OutputFrames out;
-    for (int s = 0; s < 12; ++s)
+    // The switch-on transient of the high band has left the analysis frames
+    // and the overlap-add tails after sixteen steps.
+    for (int s = 0; s < 18; ++s)
         out = runStep (*model, input, input);
 
     for (int c = 0; c < 6; ++c)
