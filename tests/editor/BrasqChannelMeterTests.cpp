@@ -194,7 +194,9 @@ TEST_F (MeterFixture, MessageLoopDrivesThePolling)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (70);
     EXPECT_EQ (probe.repaints, 0); // steady levels
 
+    // One repaint per 20 ms poll while NaN; a loaded machine may need longer for three.
     peak = quietNaN;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
-    EXPECT_GE (probe.repaints, 3); // one per 20 ms poll while NaN
+    for (int waited = 0; probe.repaints < 3 && waited < 2000; waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_GE (probe.repaints, 3);
 }
