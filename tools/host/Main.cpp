@@ -9,6 +9,7 @@
 #include "PluginReport.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -111,7 +112,8 @@ bool parseRender (const juce::StringArray& args, RenderCommand& command)
     return true;
 }
 
-// A progress line on stderr for inputs long enough to wait for.
+// A progress line on stderr for inputs long enough to wait for: redrawn in
+// place on a terminal, a line per tenth otherwise.
 std::function<void (double)> makeProgressLine (double seconds)
 {
     constexpr double longInputSeconds = 10.0;
@@ -119,15 +121,21 @@ std::function<void (double)> makeProgressLine (double seconds)
     if (seconds < longInputSeconds)
         return {};
 
-    return [lastShown = -1] (double done) mutable
-    {
-        const auto percent = (int) (done * 100.0);
+    const auto onTerminal = isatty (STDERR_FILENO) != 0;
+    const auto stepPercent = onTerminal ? 1 : 10;
 
-        if (percent != lastShown)
-        {
-            lastShown = percent;
+    return [lastShown = -1, onTerminal, stepPercent] (double done) mutable
+    {
+        const auto percent = (int) (done * 100.0) / stepPercent * stepPercent;
+
+        if (percent == lastShown)
+            return;
+
+        lastShown = percent;
+        if (onTerminal)
             std::cerr << "\rrendering " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
-        }
+        else
+            std::cerr << "rendering " << percent << "%\n";
     };
 }
 

@@ -92,7 +92,7 @@ juce::String formatReport (const PluginReport& report)
              << "  id " << p.id
              << "  range " << p.minText << " .. " << p.maxText
              << "  default " << p.defaultText << " (" << juce::String (p.defaultValue, 6) << ")"
-             << "  steps " << p.numSteps;
+             << (p.numSteps == juce::AudioProcessor::getDefaultNumParameterSteps() ? juce::String ("  continuous") : "  steps " + juce::String (p.numSteps));
 
         if (p.label.isNotEmpty())
             text << "  unit " << p.label;

@@ -128,8 +128,10 @@ TEST (HostIntegration, GainTextsFollowTheirSteps)
     ASSERT_NE (loaded.instance, nullptr) << loaded.error;
     auto* gain = loaded.instance->getParameters()[0];
 
-    EXPECT_EQ (gain->getText (0.5f, 64).getFloatValue(), -24.0f);
-    EXPECT_EQ (gain->getText ((12.34f + 60.0f) / 72.0f, 64).getFloatValue(), 12.3f);
+    // Linear from -60 to +12 dB (skew 1), shown to 0.1 dB.
+    EXPECT_EQ (gain->getText (0.5f, 64), "-24.0");
+    EXPECT_EQ (gain->getText ((2.34f + 60.0f) / 72.0f, 64), "2.3");
+    EXPECT_EQ (gain->getText ((-7.06f + 60.0f) / 72.0f, 64), "-7.1");
 }
 
 TEST (HostIntegration, ImpulseComesOutDelayedBy8466Samples)
