@@ -13,6 +13,7 @@ void Fifo::prepare (double sampleRate, int numChannels)
     capacity = wholeRate + 1;
     window.store (wholeRate);
     writePos.store (0);
+    readFrom.store (noReader);
     buffer.setSize (numChannels, capacity);
     buffer.clear();
 }
@@ -21,7 +22,11 @@ void Fifo::push (const juce::AudioBuffer<float>& source) noexcept
 {
     // Only the audio thread moves writePos; window is the reader's reservation.
     const auto pos = writePos.load (std::memory_order_relaxed);
-    const auto count = std::min (source.getNumSamples(), capacity - window.load());
+    auto count = std::min (source.getNumSamples(), capacity - window.load());
+
+    // A copy still running: write no further than where it starts.
+    if (const auto from = readFrom.load(); from != noReader)
+        count = std::min (count, from >= pos ? from - pos : from - pos + capacity);
 
     if (count <= 0)
         return;
@@ -43,6 +48,29 @@ void Fifo::push (const juce::AudioBuffer<float>& source) noexcept
         next -= capacity;
 
     writePos.store (next);
+}
+
+void Fifo::copyLatest (int channel, int windowSamples, float* destination) noexcept
+{
+    window.store (windowSamples);
+
+    // Announce where the copy starts, and make sure no push finished in the
+    // meantime: a push that had already begun stays outside the window.
+    int pos, start;
+    do
+    {
+        pos = writePos.load();
+        start = pos - windowSamples < 0 ? pos - windowSamples + capacity : pos - windowSamples;
+        readFrom.store (start);
+    } while (writePos.load() != pos);
+
+    // Raw pointers: the ring's clear flag belongs to the audio thread.
+    const auto* ring = buffer.getReadPointer (channel);
+    const auto first = std::min (windowSamples, capacity - start);
+    juce::FloatVectorOperations::copy (destination, ring + start, first);
+    juce::FloatVectorOperations::copy (destination + first, ring, windowSamples - first);
+
+    readFrom.store (noReader);
 }
 } // namespace Utility
 
@@ -89,35 +117,12 @@ float MeterTap::readLevel (int channel, int windowSamples, Measure measure)
     if (! hasChannel || windowSamples <= 0 || windowSamples >= fifo.capacity)
         return noLevel;
 
-    copyLatest (channel, windowSamples);
+    fifo.copyLatest (channel, windowSamples, scratch.getWritePointer (channel));
 
     const auto x = measure == Measure::peak ? scratch.getMagnitude (channel, 0, windowSamples)
                                             : scratch.getRMSLevel (channel, 0, windowSamples);
 
     return applyBallistics ((size_t) channel, juce::Decibels::gainToDecibels (x, silence));
-}
-
-void MeterTap::copyLatest (int channel, int windowSamples) noexcept
-{
-    fifo.window.store (windowSamples);
-
-    const auto capacity = fifo.capacity;
-    auto start = fifo.writePos.load() - windowSamples;
-    if (start < 0)
-        start += capacity;
-
-    const auto first = std::min (windowSamples, capacity - start);
-    const auto second = windowSamples - first;
-
-    // Raw pointers: the ring's clear flag belongs to the audio thread.
-    const auto* ring = fifo.buffer.getReadPointer (channel);
-    auto* dest = scratch.getWritePointer (channel);
-    juce::FloatVectorOperations::copy (dest, ring + start, first);
-    juce::FloatVectorOperations::copy (dest + first, ring, second);
-
-    // Publishing again orders this copy before any later push that could
-    // reach these samples.
-    fifo.window.store (windowSamples);
 }
 
 void MeterTap::catchUp (size_t channel) noexcept

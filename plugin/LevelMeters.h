@@ -12,18 +12,26 @@
 
 namespace Utility
 {
-// A ring of the latest samples of every channel. A push never writes into
-// the latest `window` samples, so a reader that has published its window
-// can copy them while the audio thread keeps pushing.
+// A ring of the latest samples of every channel. A push stores at most
+// capacity - window samples, so it never reaches the latest `window` samples
+// that a reader has located; while a reader copies, pushes also stop short of
+// the samples it copies (readFrom), however many of them come meanwhile.
 class Fifo
 {
 public:
     void prepare (double sampleRate, int numChannels);
     void push (const juce::AudioBuffer<float>& source) noexcept;
 
+    // Reader side: locates the latest windowSamples (published as the
+    // window), copies them out of `channel` and releases them to the pushes.
+    void copyLatest (int channel, int windowSamples, float* destination) noexcept;
+
+    static constexpr int noReader = -1;
+
     int capacity = 0;
     std::atomic<int> window { 0 };
     std::atomic<int> writePos { 0 };
+    std::atomic<int> readFrom { noReader }; // first sample being copied, or noReader
     juce::AudioBuffer<float> buffer;
 };
 } // namespace Utility
@@ -65,6 +73,5 @@ struct MeterTap
 
 private:
     void catchUp (size_t channel) noexcept;
-    void copyLatest (int channel, int windowSamples) noexcept;
     float applyBallistics (size_t channel, float level) noexcept;
 };

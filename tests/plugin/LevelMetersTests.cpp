@@ -211,6 +211,28 @@ TEST (LevelMeters, LongBlockIsCutToTheSpaceOutsideTheReadWindow)
     }
 }
 
+TEST (LevelMeters, PushStopsShortOfACopyInProgress)
+{
+    MeterTap tap;
+    prepare (tap, 44100.0, 1);
+    peak (tap);
+
+    // A reader on another thread is copying from position 1000 onwards.
+    tap.fifo.readFrom.store (1000);
+    process (tap, makeBlock (1, 5000, [] (int)
+                             { return 0.5f; }));
+    EXPECT_EQ (tap.fifo.writePos.load(), 1000);
+    process (tap, makeBlock (1, 64, [] (int)
+                             { return 0.5f; }));
+    EXPECT_EQ (tap.fifo.writePos.load(), 1000);
+    EXPECT_EQ (tap.fifo.buffer.getSample (0, 1000), 0.0f);
+
+    tap.fifo.readFrom.store (Utility::Fifo::noReader);
+    process (tap, makeBlock (1, 64, [] (int)
+                             { return 0.5f; }));
+    EXPECT_EQ (tap.fifo.writePos.load(), 1064);
+}
+
 TEST (LevelMeters, WritesWrapAroundTheRing)
 {
     MeterTap tap;
