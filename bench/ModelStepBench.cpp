@@ -1,77 +1,68 @@
-// Cost of one model step on music-like input, as time per step and as a
-// fraction of the real time a 1024-sample frame lasts at common host rates,
-// and the memory of one model instance.
+// Cost of one model step on music-like input, for the production model and,
+// in the same run, the literal reference model: the median and 99th
+// percentile of single steps as a fraction of the real time a 1024-sample
+// frame lasts (at 48 kHz unless the counter says otherwise), and the memory
+// of one instance. A summary at the end sets the two side by side.
 
-#include "TransformStage.h"
+#include "FftPlans.h"
 #include "codegen_template.h"
-#include "codegen_template_data.h"
+#include "reference/MusicLikeSignal.h"
+#include "reference/ReferenceModel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int inputFrames = 64;
+constexpr double hostRate = 48000.0;
+constexpr double frameSeconds = modelFrameSize / hostRate;
+constexpr double smallBlockSeconds = 64 / hostRate; // a 64-sample host buffer
 
-// Stereo program material: a panned bass line below the crossover, chords of
-// decaying harmonic tones at different pans, a centred voice-like tone and
-// uncorrelated noise in both channels.
-std::vector<double> musicLikeStereo()
+struct StepFigures
 {
-    const int samples = inputFrames * modelFrameSize;
-    std::vector<double> stereo (2 * samples);
-    std::uint32_t noiseState = 12345;
-    auto noise = [&noiseState]
-    {
-        noiseState = noiseState * 1664525u + 1013904223u;
-        return static_cast<double> (noiseState) / 4294967296.0 - 0.5;
-    };
-    const double twoPi = 2.0 * M_PI;
+    double median = 0.0, p99 = 0.0, mean = 0.0; // seconds per step
+    double instanceBytes = 0.0;
+};
 
-    for (int n = 0; n < samples; ++n)
-    {
-        const double beat = std::fmod (n / 12000.0, 1.0);
-        const double envelope = std::exp (-4.0 * beat);
-        const double bass = 0.3 * std::sin (twoPi * 0.0012 * n);
-        double chordL = 0.0, chordR = 0.0;
-        for (int h = 1; h <= 6; ++h)
-        {
-            const double a = std::sin (twoPi * 0.0091 * h * n) / h;
-            const double b = std::sin (twoPi * 0.0137 * h * n) / h;
-            chordL += 0.8 * a + 0.3 * b;
-            chordR += 0.3 * a + 0.8 * b;
-        }
-        const double voice = 0.2 * std::sin (twoPi * 0.021 * n + 2.0 * std::sin (twoPi * 0.0001 * n));
+std::map<std::string, StepFigures>& results()
+{
+    static std::map<std::string, StepFigures> figures;
+    return figures;
+}
 
-        stereo[2 * n] = bass + 0.1 * envelope * chordL + voice + 0.02 * noise();
-        stereo[2 * n + 1] = 0.8 * bass + 0.1 * envelope * chordR + voice + 0.02 * noise();
-    }
+const std::vector<double>& programMaterial()
+{
+    static const std::vector<double> stereo = reference::musicLikeStereo (inputFrames * modelFrameSize);
     return stereo;
 }
 
-// Reports the mean wall-clock time per iteration as a fraction of the
-// duration of one 1024-sample frame at each host rate (1.0 = real time).
-void reportFrameFractions (benchmark::State& state, std::chrono::steady_clock::duration elapsed)
+double quantile (std::vector<double> sorted, double q)
 {
-    const double secondsPerStep = std::chrono::duration<double> (elapsed).count() / static_cast<double> (state.iterations());
-    for (const auto& [name, rate] : { std::pair { "fractionOfFrame@44.1k", 44100.0 }, { "fractionOfFrame@48k", 48000.0 }, { "fractionOfFrame@96k", 96000.0 } })
-        state.counters[name] = secondsPerStep / (modelFrameSize / rate);
+    std::sort (sorted.begin(), sorted.end());
+    const auto index = static_cast<std::size_t> (q * static_cast<double> (sorted.size() - 1) + 0.5);
+    return sorted[index];
 }
 
-void ModelStep (benchmark::State& state)
+template <typename Model>
+void ModelStep (benchmark::State& state, const char* name)
 {
-    const auto input = musicLikeStereo();
-    auto model = std::make_unique<UpmixModel>();
+    const auto& input = programMaterial();
+    auto model = std::make_unique<Model>();
     model->codegen_template_initialize();
     model->reset();
 
+    std::vector<double> seconds;
+    seconds.reserve (static_cast<std::size_t> (state.max_iterations));
     int frame = 0;
-    const auto start = std::chrono::steady_clock::now();
+
     for (auto _ : state)
     {
         const double* block = input.data() + 2 * frame * modelFrameSize;
@@ -80,43 +71,64 @@ void ModelStep (benchmark::State& state)
             model->rtU_InL[n] = block[2 * n];
             model->rtU_InR[n] = block[2 * n + 1];
         }
+
+        const auto start = std::chrono::steady_clock::now();
         model->step (model->rtM_.dwork, model->rtM_.instP);
+        const auto end = std::chrono::steady_clock::now();
+
         benchmark::DoNotOptimize (model->rtY_OutC[0]);
+        seconds.push_back (std::chrono::duration<double> (end - start).count());
         frame = (frame + 1) % inputFrames;
     }
 
-    reportFrameFractions (state, std::chrono::steady_clock::now() - start);
-    state.counters["instanceBytes"] = benchmark::Counter (static_cast<double> (sizeof (UpmixModel)), benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
+    StepFigures figures;
+    figures.median = quantile (seconds, 0.5);
+    figures.p99 = quantile (seconds, 0.99);
+    for (double s : seconds)
+        figures.mean += s / static_cast<double> (seconds.size());
+    figures.instanceBytes = static_cast<double> (sizeof (Model));
+    results()[name] = figures;
+
+    state.counters["median%frame"] = 100.0 * figures.median / frameSeconds;
+    state.counters["p99%frame"] = 100.0 * figures.p99 / frameSeconds;
+    state.counters["p99%block64"] = 100.0 * figures.p99 / smallBlockSeconds;
+    state.counters["instanceMiB"] = figures.instanceBytes / (1024.0 * 1024.0);
 }
 
-// The transform stage alone (two forward and five inverse transforms, the
-// masks and the overlap-add), on the same kind of material at twice the rate.
-void TransformStage (benchmark::State& state)
+void FastStep (benchmark::State& state) { ModelStep<UpmixModel> (state, "fast"); }
+void LiteralStep (benchmark::State& state) { ModelStep<reference::UpmixModel> (state, "literal"); }
+
+void printSummary()
 {
-    const auto input = musicLikeStereo();
-    auto dw = std::make_unique<DW>();
-    const int blocks = inputFrames / 2;
+    const auto& r = results();
+    if (r.count ("fast") == 0 || r.count ("literal") == 0)
+        return;
 
-    int block = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        const double* source = input.data() + 2 * block * analysisHop;
-        for (int n = 0; n < analysisHop; ++n)
-        {
-            dw->upHigh[0][n] = source[2 * n];
-            dw->upHigh[1][n] = source[2 * n + 1];
-        }
-        runTransformStage (*dw, rtInstP);
-        benchmark::DoNotOptimize (dw->preDecim[2][0]);
-        block = (block + 1) % blocks;
-    }
+    const StepFigures& fast = r.at ("fast");
+    const StepFigures& literal = r.at ("literal");
+    auto row = [] (const char* what, double literalValue, double fastValue, const char* unit)
+    { std::printf ("%-44s %12.3f %12.3f %s %9.1fx\n", what, literalValue, fastValue, unit, literalValue / fastValue); };
 
-    reportFrameFractions (state, std::chrono::steady_clock::now() - start);
+    std::printf ("\nModel step at 48 kHz, music-like input          literal         fast        ratio\n");
+    std::printf ("(fast transforms planned from %s)\n", prepareFftPlans().fromWisdom ? "the stored FFTW wisdom" : "FFTW's estimate");
+    row ("median step, % of a 1024-sample frame", 100.0 * literal.median / frameSeconds, 100.0 * fast.median / frameSeconds, "%");
+    row ("99th percentile step, % of a frame", 100.0 * literal.p99 / frameSeconds, 100.0 * fast.p99 / frameSeconds, "%");
+    row ("mean step, ms", 1e3 * literal.mean, 1e3 * fast.mean, "ms");
+    row ("p99 step, % of a 64-sample block", 100.0 * literal.p99 / smallBlockSeconds, 100.0 * fast.p99 / smallBlockSeconds, "%");
+    row ("one instance, MiB", literal.instanceBytes / (1024.0 * 1024.0), fast.instanceBytes / (1024.0 * 1024.0), "MiB");
 }
 } // namespace
 
-BENCHMARK (ModelStep)->Unit (benchmark::kMillisecond);
-BENCHMARK (TransformStage)->Unit (benchmark::kMillisecond);
+BENCHMARK (FastStep)->Unit (benchmark::kMicrosecond)->Iterations (4000);
+BENCHMARK (LiteralStep)->Unit (benchmark::kMicrosecond)->Iterations (300);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    return 0;
+}

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "codegen_template.h"
+#include "ModelTypes.h"
 
 struct ConstP
 {

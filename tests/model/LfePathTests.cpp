@@ -10,10 +10,10 @@ namespace
 constexpr long modelDelay = 7442;
 
 // The LFE output of `steps` steps with the given frames, concatenated.
-template <typename FrameSource>
+template <typename Model = UpmixModel, typename FrameSource>
 Frame lfeOutput (int steps, FrameSource frames)
 {
-    auto model = makeReadyModel();
+    auto model = makeReadyModel<Model>();
     Frame y;
     for (int s = 0; s < steps; ++s)
     {
@@ -26,6 +26,10 @@ Frame lfeOutput (int steps, FrameSource frames)
 }
 } // namespace
 
+// Exact zeros outside the filters' reach are a property of the literal
+// direct-form sums, so this runs against the reference model; the production
+// model's fast convolution leaves rounding noise there, and
+// ModelEquivalenceTests holds its impulse responses to the reference.
 TEST (LfePath, ImpulseResponseIsSymmetricAboutTheModelDelay)
 {
     struct Case
@@ -36,8 +40,8 @@ TEST (LfePath, ImpulseResponseIsSymmetricAboutTheModelDelay)
 
     for (const Case tc : { Case { 100, true }, Case { 1000, false }, Case { 2047, true } })
     {
-        const Frame y = lfeOutput (11, [&] (int s, Frame& left, Frame& right)
-                                   {
+        const Frame y = lfeOutput<reference::UpmixModel> (11, [&] (int s, Frame& left, Frame& right)
+                                                          {
             left = right = constantFrame (0.0);
             const long offset = tc.position - s * 1024L;
             if (offset >= 0 && offset < 1024)

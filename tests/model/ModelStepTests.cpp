@@ -62,53 +62,81 @@ TEST (ModelStep, InstancesSteppedSideBySideAreIndependent)
     }
 }
 
+namespace
+{
+constexpr int badStep = 2;
+
+struct NonFiniteCase
+{
+    double value;
+    int position;
+    bool left;
+};
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+const NonFiniteCase nonFiniteCases[] = {
+    { std::numeric_limits<double>::quiet_NaN(), 0, true },
+    { inf, 1023, false },
+    { -inf, 500, true },
+};
+
+// Steps a twin with one bad input sample beside a clean one and checks that
+// they agree bit for bit before the sample and from step badStep + 17 on.
+// Returns the first step whose LFE output is non-finite (-1 if none).
+//
+// A bad sample in step s is in the crossover and interpolator histories up
+// to step s + 1. The LFE line plays those blocks out in steps s + 7 and
+// s + 8; the analysis frames hold them up to step s + 8, whose synthesis
+// frame overlaps seven further hops; the decimator carries one step more.
+template <typename Model>
+int expectBoundedRecovery (const NonFiniteCase& tc)
+{
+    constexpr int clearFrom = badStep + 17;
+    auto hit = makeReadyModel<Model>();
+    auto clean = makeReadyModel<Model>();
+    std::mt19937 rng (6);
+    int lfeArrival = -1;
+
+    for (int s = 0; s < clearFrom + 3; ++s)
+    {
+        Frame left = randomFrame (rng);
+        Frame right = randomFrame (rng);
+        const OutputFrames expected = runStep (*clean, left, right);
+
+        if (s == badStep)
+            (tc.left ? left : right)[(size_t) tc.position] = tc.value;
+
+        const OutputFrames out = runStep (*hit, left, right);
+
+        if (s < badStep || s >= clearFrom)
+            EXPECT_TRUE (sameBits (out, expected)) << "value " << tc.value << " step " << s;
+
+        if (lfeArrival < 0 && std::any_of (out[3].begin(), out[3].end(), [] (double y)
+                                           { return ! std::isfinite (y); }))
+            lfeArrival = s;
+    }
+    return lfeArrival;
+}
+} // namespace
+
+// Through the literal full sums, whose zero taps turn an infinity into NaN
+// (0 * inf), even the last sample of a frame reaches the LFE output seven
+// steps later.
+TEST (ModelStep, LiteralNonFiniteInputReachesTheLfeSevenStepsLaterAndLeaves)
+{
+    for (const auto& tc : nonFiniteCases)
+        EXPECT_EQ (expectBoundedRecovery<reference::UpmixModel> (tc), badStep + 7) << "value " << tc.value;
+}
+
+// The production filters skip the zero taps (the interpolator's phase 0 is a
+// copy, the decimator's branch 1 its centre coefficient), so a bad sample at
+// the very end of a frame reaches the LFE output one step later.
 TEST (ModelStep, NonFiniteInputLeavesTheOutputsAfterABoundedNumberOfSteps)
 {
-    // A bad sample in step s is in the crossover and interpolator histories
-    // up to step s + 1. The LFE line plays those blocks out in steps s + 7 and
-    // s + 8; the analysis frames hold them up to step s + 8, whose synthesis
-    // frame overlaps seven further hops; the decimator carries one step more.
-    constexpr int badStep = 2;
-    constexpr int clearFrom = badStep + 17;
-    constexpr double inf = std::numeric_limits<double>::infinity();
-
-    struct Case
+    for (const auto& tc : nonFiniteCases)
     {
-        double value;
-        int position;
-        bool left;
-    };
-
-    const Case cases[] = {
-        { std::numeric_limits<double>::quiet_NaN(), 0, true },
-        { inf, 1023, false },
-        { -inf, 500, true },
-    };
-
-    for (const Case& tc : cases)
-    {
-        auto hit = makeReadyModel();
-        auto clean = makeReadyModel();
-        std::mt19937 rng (6);
-
-        for (int s = 0; s < clearFrom + 3; ++s)
-        {
-            Frame left = randomFrame (rng);
-            Frame right = randomFrame (rng);
-            const OutputFrames expected = runStep (*clean, left, right);
-
-            if (s == badStep)
-                (tc.left ? left : right)[(size_t) tc.position] = tc.value;
-
-            const OutputFrames out = runStep (*hit, left, right);
-
-            if (s < badStep || s >= clearFrom)
-                ASSERT_TRUE (sameBits (out, expected)) << "value " << tc.value << " step " << s;
-
-            if (s == badStep + 7)
-                EXPECT_TRUE (std::any_of (out[3].begin(), out[3].end(), [] (double y)
-                                          { return ! std::isfinite (y); }))
-                    << "the low band reaches the LFE output, value " << tc.value;
-        }
+        const int arrival = expectBoundedRecovery<UpmixModel> (tc);
+        EXPECT_GE (arrival, badStep + 7) << "value " << tc.value;
+        EXPECT_LE (arrival, badStep + 8) << "value " << tc.value;
     }
 }

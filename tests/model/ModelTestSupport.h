@@ -1,8 +1,10 @@
-// Helpers for driving whole model steps in tests.
+// Helpers for driving whole model steps in tests. They serve the production
+// model (the default) and the literal reference model alike.
 
 #pragma once
 
 #include "codegen_template.h"
+#include "reference/ReferenceModel.h"
 
 #include <array>
 #include <cstring>
@@ -13,9 +15,10 @@
 using Frame = std::vector<double>;
 using OutputFrames = std::array<Frame, 6>; // Lf, Rf, C, LFE, Ls, Rs
 
-inline std::unique_ptr<UpmixModel> makeReadyModel()
+template <typename Model = UpmixModel>
+std::unique_ptr<Model> makeReadyModel()
 {
-    auto model = std::make_unique<UpmixModel>();
+    auto model = std::make_unique<Model>();
     model->codegen_template_initialize();
     model->reset();
     return model;
@@ -32,13 +35,20 @@ inline Frame randomFrame (std::mt19937& rng, double amplitude = 0.5)
     return frame;
 }
 
-inline OutputFrames runStep (UpmixModel& model, const Frame& left, const Frame& right)
+template <typename Model>
+std::array<const double*, 6> outputFramesOf (const Model& model)
+{
+    return { model.rtY_OutLf, model.rtY_OutRf, model.rtY_OutC, model.rtY_OutLFE, model.rtY_OutLs, model.rtY_OutRs };
+}
+
+template <typename Model>
+OutputFrames runStep (Model& model, const Frame& left, const Frame& right)
 {
     std::memcpy (model.rtU_InL, left.data(), sizeof (model.rtU_InL));
     std::memcpy (model.rtU_InR, right.data(), sizeof (model.rtU_InR));
     model.step (model.rtM_.dwork, model.rtM_.instP);
 
-    const double* outputs[6] = { model.rtY_OutLf, model.rtY_OutRf, model.rtY_OutC, model.rtY_OutLFE, model.rtY_OutLs, model.rtY_OutRs };
+    const auto outputs = outputFramesOf (model);
     OutputFrames result;
     for (int c = 0; c < 6; ++c)
         result[c].assign (outputs[c], outputs[c] + modelFrameSize);

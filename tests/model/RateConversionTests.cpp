@@ -1,5 +1,9 @@
-#include "RateConversion.h"
+// Bit-exact expectations of the literal crossover, interpolator and
+// decimator: they run against the reference model. The production model's
+// filters are held to it by ModelEquivalenceTests.
+
 #include "codegen_template_data.h"
+#include "reference/RateConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+using namespace reference;
 
 namespace
 {

@@ -1,5 +1,8 @@
-#include "RealFft.h"
+// Bit-exact expectations of the literal radix-2 transforms: they run against
+// the reference model (the production model uses FFTW instead).
+
 #include "codegen_template_data.h"
+#include "reference/RealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+using namespace reference;
 
 namespace
 {

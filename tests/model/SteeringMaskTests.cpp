@@ -1,6 +1,10 @@
-#include "SteeringMasks.h"
-#include "WorkRows.h"
+// Bit-exact expectations of the literal steering masks over all 16384 bins:
+// they run against the reference model. The production model's masks are
+// held to it by ModelEquivalenceTests.
+
 #include "codegen_template_data.h"
+#include "reference/SteeringMasks.h"
+#include "reference/WorkRows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+using namespace reference;
 
 namespace
 {

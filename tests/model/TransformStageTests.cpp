@@ -1,8 +1,12 @@
-#include "RealFft.h"
-#include "SteeringMasks.h"
-#include "TransformStage.h"
-#include "WorkRows.h"
+// Expectations of the literal transform stage (frame assembly, overlap-add,
+// hop scaling, NaN duration): they run against the reference model, whose
+// stage functions work on its full-size state record.
+
 #include "codegen_template_data.h"
+#include "reference/RealFft.h"
+#include "reference/SteeringMasks.h"
+#include "reference/TransformStage.h"
+#include "reference/WorkRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+using namespace reference;
 
 namespace
 {

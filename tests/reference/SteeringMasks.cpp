@@ -6,42 +6,45 @@
 #include <algorithm>
 #include <cmath>
 
+namespace reference
+{
+
 namespace
 {
-constexpr double epsilon = 1e-6; // keeps every denominator away from zero
-constexpr double pathFactor = 0.707;
+    constexpr double epsilon = 1e-6; // keeps every denominator away from zero
+    constexpr double pathFactor = 0.707;
 
-// Front ratio |(a + b) - |a - b|| / ((a + b) + eps): largest where the side
-// magnitude a equals the weighted common magnitude b.
-void frontRatio (const double* side, const double* common, double* ratio)
-{
-    for (int k = 0; k < spectrumBins; ++k)
+    // Front ratio |(a + b) - |a - b|| / ((a + b) + eps): largest where the side
+    // magnitude a equals the weighted common magnitude b.
+    void frontRatio (const double* side, const double* common, double* ratio)
     {
-        const double a = side[k];
-        const double b = common[k];
-        ratio[k] = std::fabs ((a + b) - std::fabs (a - b)) / ((a + b) + epsilon);
+        for (int k = 0; k < spectrumBins; ++k)
+        {
+            const double a = side[k];
+            const double b = common[k];
+            ratio[k] = std::fabs ((a + b) - std::fabs (a - b)) / ((a + b) + epsilon);
+        }
     }
-}
 
-// numerator / (|S| + eps), with the numerator's absolute value when asked.
-void sumRatio (const double* numerator, bool absolute, const double* sumMagnitude, double* ratio)
-{
-    for (int k = 0; k < spectrumBins; ++k)
-        ratio[k] = (absolute ? std::fabs (numerator[k]) : numerator[k]) / (sumMagnitude[k] + epsilon);
-}
-
-// Y[k] = (X[k] * ((w * g) * 0.707)) * (1 / (w + eps)), part by part.
-void applyMask (const creal_T* input, const double* weight, const double* mask, creal_T* output)
-{
-    for (int k = 0; k < spectrumBins; ++k)
+    // numerator / (|S| + eps), with the numerator's absolute value when asked.
+    void sumRatio (const double* numerator, bool absolute, const double* sumMagnitude, double* ratio)
     {
-        const double w = weight[k];
-        const double gain = (w * mask[k]) * pathFactor;
-        const double reciprocal = 1.0 / (w + epsilon);
-        output[k].re = (input[k].re * gain) * reciprocal;
-        output[k].im = (input[k].im * gain) * reciprocal;
+        for (int k = 0; k < spectrumBins; ++k)
+            ratio[k] = (absolute ? std::fabs (numerator[k]) : numerator[k]) / (sumMagnitude[k] + epsilon);
     }
-}
+
+    // Y[k] = (X[k] * ((w * g) * 0.707)) * (1 / (w + eps)), part by part.
+    void applyMask (const creal_T* input, const double* weight, const double* mask, creal_T* output)
+    {
+        for (int k = 0; k < spectrumBins; ++k)
+        {
+            const double w = weight[k];
+            const double gain = (w * mask[k]) * pathFactor;
+            const double reciprocal = 1.0 / (w + epsilon);
+            output[k].re = (input[k].re * gain) * reciprocal;
+            output[k].im = (input[k].im * gain) * reciprocal;
+        }
+    }
 } // namespace
 
 double safeHypot (double re, double im)
@@ -183,3 +186,4 @@ void formSteeredSpectrum (DW& dw, int path)
     MaskSmoother (dw.work[WorkRow::ratio], rtConstB.pathKernels[path][1], dw.smoothed, dw.work[WorkRow::mask]);
     formPathSpectrum (dw, path);
 }
+} // namespace reference

@@ -6,7 +6,10 @@
 
 #pragma once
 
-#include "codegen_template.h"
+#include "ReferenceModel.h"
+
+namespace reference
+{
 
 constexpr int spectrumBins = 16384;
 constexpr int smoothingTaps = 11;
@@ -15,15 +18,15 @@ constexpr int smoothedLength = spectrumBins + smoothingTaps - 1; // 16394
 // Main output paths, in the order they are formed and synthesised.
 namespace Path
 {
-enum : int
-{
-    Lf,
-    Rf,
-    C,
-    Ls,
-    Rs,
-    count
-};
+    enum : int
+    {
+        Lf,
+        Rf,
+        C,
+        Ls,
+        Rs,
+        count
+    };
 }
 
 // |re + i im| by scaling with the larger part; 0 for a zero bin without a
@@ -56,3 +59,4 @@ void formPathSpectrum (DW& dw, int path);
 
 // PanMask, MaskSmoother with the path's kernel, then formPathSpectrum.
 void formSteeredSpectrum (DW& dw, int path);
+} // namespace reference

@@ -5,7 +5,10 @@
 
 #pragma once
 
-#include "codegen_template.h"
+#include "ReferenceModel.h"
+
+namespace reference
+{
 
 constexpr int analysisHop = 2048;
 constexpr int analysisBufferLength = 14336; // seven hops: the frame minus the new block
@@ -30,3 +33,4 @@ void OverlapAdd (SynthesisBlock& block, double* tail);
 
 // The five hops, times hop / window sum (and the front gains), into preDecim.
 void scaleHops (DW& dw, const InstP& instP);
+} // namespace reference

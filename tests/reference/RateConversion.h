@@ -6,7 +6,10 @@
 
 #pragma once
 
-#include "codegen_template.h"
+#include "ReferenceModel.h"
+
+namespace reference
+{
 
 // Low band of both inputs into lowBand; the input delayed by 250 samples
 // minus the low band into highBand. Updates crossoverState.
@@ -34,3 +37,4 @@ void storeDelayState (DW& dw);
 // End of step: moves the LFE delay line down by one hop and appends the sum
 // of the two upsampled low bands that LfeInterpolator produced.
 void advanceLfeDelayLine (DW& dw);
+} // namespace reference

@@ -1,90 +1,93 @@
 #include "RealFft.h"
 
+namespace reference
+{
+
 static_assert (sizeof (creal_T) == 2 * sizeof (double), "creal_T must be two packed doubles");
 
 namespace
 {
-constexpr int topBit = realFftHalfLength / 2; // 4096: the highest of the 13 index bits
-constexpr int sineOffset = realFftLength / 4; // cosTab[k + 4096] = -sin(2 pi k / 16384)
+    constexpr int topBit = realFftHalfLength / 2; // 4096: the highest of the 13 index bits
+    constexpr int sineOffset = realFftLength / 4; // cosTab[k + 4096] = -sin(2 pi k / 16384)
 
-// The next index in 13-bit reversed order: flip bits from the top down until
-// one turns from 0 to 1.
-int reversedIncrement (int j)
-{
-    int bit = topBit;
-    while (bit != 0 && (j & bit) != 0)
+    // The next index in 13-bit reversed order: flip bits from the top down until
+    // one turns from 0 to 1.
+    int reversedIncrement (int j)
     {
-        j ^= bit;
-        bit >>= 1;
-    }
-    return j | bit;
-}
-
-// The previous index in 13-bit reversed order (0 wraps to 8191).
-int reversedDecrement (int j)
-{
-    int bit = topBit;
-    while (bit != 0 && (j & bit) == 0)
-    {
-        j |= bit;
-        bit >>= 1;
-    }
-    return j ^ bit;
-}
-
-// The radix-2 stages of an 8192-point complex transform over a bit-reversed
-// array z (re, im interleaved). The forward transform twiddles by e^(-i theta),
-// the inverse by e^(+i theta).
-template <bool inverse>
-void butterflyStages (double* z, const double* cosTab)
-{
-    for (int m = 0; m < realFftHalfLength; m += 2)
-    {
-        double* a = z + 2 * m;
-        double* b = a + 2;
-        const double ar = a[0], ai = a[1], br = b[0], bi = b[1];
-        a[0] = ar + br;
-        a[1] = ai + bi;
-        b[0] = ar - br;
-        b[1] = ai - bi;
-    }
-
-    for (int span = 2; span <= topBit; span *= 2)
-    {
-        const int twiddleStep = realFftHalfLength / span;
-        const int groupStride = 2 * span;
-
-        for (int g = 0; g < realFftHalfLength; g += groupStride)
+        int bit = topBit;
+        while (bit != 0 && (j & bit) != 0)
         {
-            double* a = z + 2 * g;
-            double* b = z + 2 * (g + span);
+            j ^= bit;
+            bit >>= 1;
+        }
+        return j | bit;
+    }
+
+    // The previous index in 13-bit reversed order (0 wraps to 8191).
+    int reversedDecrement (int j)
+    {
+        int bit = topBit;
+        while (bit != 0 && (j & bit) == 0)
+        {
+            j |= bit;
+            bit >>= 1;
+        }
+        return j ^ bit;
+    }
+
+    // The radix-2 stages of an 8192-point complex transform over a bit-reversed
+    // array z (re, im interleaved). The forward transform twiddles by e^(-i theta),
+    // the inverse by e^(+i theta).
+    template <bool inverse>
+    void butterflyStages (double* z, const double* cosTab)
+    {
+        for (int m = 0; m < realFftHalfLength; m += 2)
+        {
+            double* a = z + 2 * m;
+            double* b = a + 2;
             const double ar = a[0], ai = a[1], br = b[0], bi = b[1];
-            b[0] = ar - br;
-            b[1] = ai - bi;
             a[0] = ar + br;
             a[1] = ai + bi;
+            b[0] = ar - br;
+            b[1] = ai - bi;
         }
 
-        for (int j = 1; j < span; ++j)
+        for (int span = 2; span <= topBit; span *= 2)
         {
-            const double c = cosTab[j * twiddleStep];
-            const double q = inverse ? -cosTab[j * twiddleStep + sineOffset] : cosTab[j * twiddleStep + sineOffset];
+            const int twiddleStep = realFftHalfLength / span;
+            const int groupStride = 2 * span;
 
             for (int g = 0; g < realFftHalfLength; g += groupStride)
             {
-                double* a = z + 2 * (g + j);
-                double* b = z + 2 * (g + j + span);
-                const double ur = b[0] * c - b[1] * q;
-                const double ui = b[0] * q + b[1] * c;
-                const double ar = a[0], ai = a[1];
-                b[0] = ar - ur;
-                b[1] = ai - ui;
-                a[0] = ar + ur;
-                a[1] = ai + ui;
+                double* a = z + 2 * g;
+                double* b = z + 2 * (g + span);
+                const double ar = a[0], ai = a[1], br = b[0], bi = b[1];
+                b[0] = ar - br;
+                b[1] = ai - bi;
+                a[0] = ar + br;
+                a[1] = ai + bi;
+            }
+
+            for (int j = 1; j < span; ++j)
+            {
+                const double c = cosTab[j * twiddleStep];
+                const double q = inverse ? -cosTab[j * twiddleStep + sineOffset] : cosTab[j * twiddleStep + sineOffset];
+
+                for (int g = 0; g < realFftHalfLength; g += groupStride)
+                {
+                    double* a = z + 2 * (g + j);
+                    double* b = z + 2 * (g + j + span);
+                    const double ur = b[0] * c - b[1] * q;
+                    const double ui = b[0] * q + b[1] * c;
+                    const double ar = a[0], ai = a[1];
+                    b[0] = ar - ur;
+                    b[1] = ai - ui;
+                    a[0] = ar + ur;
+                    a[1] = ai + ui;
+                }
             }
         }
     }
-}
 } // namespace
 
 void ForwardRealFft (const double* samples, creal_T* spectrum, const double* cosTab)
@@ -181,3 +184,4 @@ void InverseRealFft (const creal_T* spectrum, double* time, const double* cosTab
     for (int n = 0; n < realFftLength; ++n)
         z[n] *= 6.103515625e-05; // exactly 1 / 16384
 }
+} // namespace reference

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+namespace reference
+{
+
 void AnalysisBuffer (DW& dw, int channel)
 {
     double* buffer = dw.analysisBuffer[channel];
@@ -97,3 +100,4 @@ void runTransformStage (DW& dw, const InstP& instP)
 
     scaleHops (dw, instP);
 }
+} // namespace reference

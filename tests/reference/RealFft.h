@@ -6,7 +6,10 @@
 
 #pragma once
 
-#include "codegen_template.h"
+#include "ReferenceModel.h"
+
+namespace reference
+{
 
 constexpr int realFftLength = 16384;
 constexpr int realFftHalfLength = 8192;
@@ -26,3 +29,4 @@ void InverseRealFft (const creal_T* spectrum, double* time, const double* cosTab
 // of nChans consecutive channels. Sines and cosines are read from
 // twiddleTable at a stride of twiddleStep (1 for the 16384-point cosine table).
 void MWDSPCG_FFT_DblLen_Z (creal_T* y, int nChans, int nRows, const double* twiddleTable, int twiddleStep);
+} // namespace reference

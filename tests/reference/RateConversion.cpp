@@ -4,44 +4,47 @@
 
 #include <cstring>
 
+namespace reference
+{
+
 namespace
 {
-constexpr int frameSize = 1024;
-constexpr int upFrameSize = 2 * frameSize;
-constexpr int crossoverOrder = 500;
-constexpr int crossoverDelay = 250;
-constexpr int halfbandHistory = 23;
-constexpr int decimGroup = 23;
-constexpr int lfeDelayLength = 14336;
+    constexpr int frameSize = 1024;
+    constexpr int upFrameSize = 2 * frameSize;
+    constexpr int crossoverOrder = 500;
+    constexpr int crossoverDelay = 250;
+    constexpr int halfbandHistory = 23;
+    constexpr int decimGroup = 23;
+    constexpr int lfeDelayLength = 14336;
 
-// Rows of the step's work memory that carry the upsampled low bands from
-// LfeInterpolator to the delay-line advance at the end of the step.
-constexpr int lfeUpLeftRow = 0;
-constexpr int lfeUpRightRow = 1;
+    // Rows of the step's work memory that carry the upsampled low bands from
+    // LfeInterpolator to the delay-line advance at the end of the step.
+    constexpr int lfeUpLeftRow = 0;
+    constexpr int lfeUpRightRow = 1;
 
-// One output of a direct-form FIR of the given order over a block whose
-// preceding samples are in history, newest first; products are added in
-// increasing tap order, starting from 0.0.
-double firOutput (const double* taps, int order, const double* in, const double* history, int n)
-{
-    double acc = 0.0;
-    const int lastInBlock = n < order ? n : order;
+    // One output of a direct-form FIR of the given order over a block whose
+    // preceding samples are in history, newest first; products are added in
+    // increasing tap order, starting from 0.0.
+    double firOutput (const double* taps, int order, const double* in, const double* history, int n)
+    {
+        double acc = 0.0;
+        const int lastInBlock = n < order ? n : order;
 
-    for (int k = 0; k <= lastInBlock; ++k)
-        acc += taps[k] * in[n - k];
+        for (int k = 0; k <= lastInBlock; ++k)
+            acc += taps[k] * in[n - k];
 
-    for (int k = n + 1; k <= order; ++k)
-        acc += taps[k] * history[k - n - 1];
+        for (int k = n + 1; k <= order; ++k)
+            acc += taps[k] * history[k - n - 1];
 
-    return acc;
-}
+        return acc;
+    }
 
-// The newest `count` samples of a block, newest first, for the next block.
-void keepHistory (const double* in, double* history, int count)
-{
-    for (int j = 0; j < count; ++j)
-        history[j] = in[frameSize - 1 - j];
-}
+    // The newest `count` samples of a block, newest first, for the next block.
+    void keepHistory (const double* in, double* history, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            history[j] = in[frameSize - 1 - j];
+    }
 } // namespace
 
 void CrossoverLowpass (DW& dw)
@@ -170,3 +173,4 @@ void advanceLfeDelayLine (DW& dw)
     for (int i = 0; i < upFrameSize; ++i)
         dw.lfeDelay[kept + i] = left[i] + right[i];
 }
+} // namespace reference

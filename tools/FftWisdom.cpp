@@ -1,0 +1,35 @@
+// Plans the model's transforms with FFTW's patient planner, which times the
+// candidate algorithms, and writes the resulting wisdom as the source file
+// model/FftWisdom.cpp to standard output. Run it on an idle machine of the
+// kind the model runs on, after a change of the FFTW package:
+//   lumeno_fft_wisdom > model/FftWisdom.cpp
+
+#include "FftPlans.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+int main()
+{
+    fftw_forget_wisdom();
+
+    FftPlans plans {};
+    if (! planModelTransforms (plans, FFTW_PATIENT))
+    {
+        std::fprintf (stderr, "lumeno_fft_wisdom: FFTW made no plan\n");
+        return 1;
+    }
+
+    char* wisdom = fftw_export_wisdom_to_string();
+    std::printf ("// Made by tools/lumeno_fft_wisdom: FFTW's patient plans for the model's\n"
+                 "// transforms on this kind of machine (see FftWisdom.h).\n\n"
+                 "#include \"FftWisdom.h\"\n\n"
+                 "const char* const storedFftWisdom = R\"wisdom(%s)wisdom\";\n",
+                 wisdom);
+    std::free (wisdom);
+
+    for (fftw_plan plan : { plans.forward, plans.inverse, plans.crossoverForward, plans.crossoverInverse })
+        fftw_destroy_plan (plan);
+    return 0;
+}
