@@ -5,6 +5,7 @@
 // of one instance. A summary at the end sets the two side by side.
 
 #include "FftPlans.h"
+#include "VectorDispatch.h"
 #include "codegen_template.h"
 #include "reference/MusicLikeSignal.h"
 #include "reference/ReferenceModel.h"
@@ -96,6 +97,15 @@ void ModelStep (benchmark::State& state, const char* name)
 }
 
 void FastStep (benchmark::State& state) { ModelStep<UpmixModel> (state, "fast"); }
+
+// The production model with its vector loops held to their baseline (SSE2)
+// forms, as on a processor without AVX2.
+void FastStepBaselineVectors (benchmark::State& state)
+{
+    restrictToBaselineForms (true);
+    ModelStep<UpmixModel> (state, "fast, baseline vectors");
+    restrictToBaselineForms (false);
+}
 void LiteralStep (benchmark::State& state) { ModelStep<reference::UpmixModel> (state, "literal"); }
 
 void printSummary()
@@ -104,22 +114,31 @@ void printSummary()
     if (r.count ("fast") == 0 || r.count ("literal") == 0)
         return;
 
-    const StepFigures& fast = r.at ("fast");
     const StepFigures& literal = r.at ("literal");
-    auto row = [] (const char* what, double literalValue, double fastValue, const char* unit)
-    { std::printf ("%-44s %12.3f %12.3f %s %9.1fx\n", what, literalValue, fastValue, unit, literalValue / fastValue); };
+    const StepFigures& fast = r.at ("fast");
+    const StepFigures* baseline = r.count ("fast, baseline vectors") != 0 ? &r.at ("fast, baseline vectors") : nullptr;
 
-    std::printf ("\nModel step at 48 kHz, music-like input          literal         fast        ratio\n");
-    std::printf ("(fast transforms planned from %s)\n", prepareFftPlans().fromWisdom ? "the stored FFTW wisdom" : "FFTW's estimate");
-    row ("median step, % of a 1024-sample frame", 100.0 * literal.median / frameSeconds, 100.0 * fast.median / frameSeconds, "%");
-    row ("99th percentile step, % of a frame", 100.0 * literal.p99 / frameSeconds, 100.0 * fast.p99 / frameSeconds, "%");
-    row ("mean step, ms", 1e3 * literal.mean, 1e3 * fast.mean, "ms");
-    row ("p99 step, % of a 64-sample block", 100.0 * literal.p99 / smallBlockSeconds, 100.0 * fast.p99 / smallBlockSeconds, "%");
-    row ("one instance, MiB", literal.instanceBytes / (1024.0 * 1024.0), fast.instanceBytes / (1024.0 * 1024.0), "MiB");
+    auto row = [&] (const char* what, double scale, double StepFigures::*figure)
+    {
+        std::printf ("%-40s %10.3f %10.3f", what, scale * literal.*figure, scale * fast.*figure);
+        if (baseline != nullptr)
+            std::printf (" %10.3f", scale * baseline->*figure);
+        std::printf (" %9.1fx\n", literal.*figure / fast.*figure);
+    };
+
+    std::printf ("\nOne model step at 48 kHz on music-like input, measured in this run\n");
+    std::printf ("(fast: %s vector loops, transforms planned from %s)\n", useAvx2Forms() ? "AVX2" : "baseline", prepareFftPlans().fromWisdom ? "the stored FFTW wisdom" : "FFTW's estimate");
+    std::printf ("%-40s %10s %10s%s %10s\n", "", "literal", "fast", baseline != nullptr ? "   baseline" : "", "speed-up");
+    row ("median step, % of a 1024-sample frame", 100.0 / frameSeconds, &StepFigures::median);
+    row ("99th percentile, % of a frame", 100.0 / frameSeconds, &StepFigures::p99);
+    row ("mean step, ms", 1e3, &StepFigures::mean);
+    row ("99th percentile, % of a 64-sample block", 100.0 / smallBlockSeconds, &StepFigures::p99);
+    row ("one instance, MiB", 1.0 / (1024.0 * 1024.0), &StepFigures::instanceBytes);
 }
 } // namespace
 
 BENCHMARK (FastStep)->Unit (benchmark::kMicrosecond)->Iterations (4000);
+BENCHMARK (FastStepBaselineVectors)->Unit (benchmark::kMicrosecond)->Iterations (2000);
 BENCHMARK (LiteralStep)->Unit (benchmark::kMicrosecond)->Iterations (300);
 
 int main (int argc, char** argv)

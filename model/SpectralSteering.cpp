@@ -1,5 +1,6 @@
 #include "SpectralSteering.h"
 
+#include "VectorDispatch.h"
 #include "codegen_template_data.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace
 constexpr double epsilon = 1e-6; // keeps every denominator away from zero
 constexpr double pathFactor = 0.707;
 constexpr double inverseScale = 6.103515625e-05; // 1 / 16384, the inverse transform's scaling
-constexpr int smoothingTaps = 2 * smoothingReach + 1;
 
 constexpr int frontLeftFactorRow = 5;
 constexpr int frontRightFactorRow = 6;
@@ -18,11 +18,13 @@ constexpr int sumFactorRow = 7;
 
 double* binRow (DW& dw, int row) { return dw.work[row] + binRowOffset; }
 
-// Upper bound tested first; NaN fails both tests and passes unchanged.
-inline double clampMask (double m)
+// Upper bound tested first; NaN fails both tests and passes unchanged. Written
+// in the operand order of the processor's min and max instructions, which
+// return their second operand when a comparison fails.
+LUMENO_VECTOR_BODY double clampMask (double m)
 {
-    const double floored = m < 0.0001 ? 0.0001 : m;
-    return m > 8.0 ? 8.0 : floored;
+    const double capped = 8.0 < m ? 8.0 : m;
+    return 0.0001 > capped ? 0.0001 : capped;
 }
 
 // Bins below 0 do not exist (their ratio is 0); bins 8193 .. 8197 mirror
@@ -35,31 +37,21 @@ void fillRowEdges (double* ratio)
         ratio[transformBins - 1 + d] = ratio[transformBins - 1 - d];
     }
 }
-} // namespace
 
-void formRatios (DW& dw, const InstP& instP)
+// From the two spectra: their sum, the five ratios and the three factors.
+LUMENO_VECTOR_BODY void ratiosBody (const creal_T* __restrict specL, const creal_T* __restrict specR, creal_T* __restrict specSum, double* __restrict ratioLf, double* __restrict ratioRf, double* __restrict ratioC, double* __restrict ratioLs, double* __restrict ratioRs, double* __restrict factorLf, double* __restrict factorRf, double* __restrict factorSum, double share, double weight)
 {
-    double* ratioLf = binRow (dw, Path::Lf);
-    double* ratioRf = binRow (dw, Path::Rf);
-    double* ratioC = binRow (dw, Path::C);
-    double* ratioLs = binRow (dw, Path::Ls);
-    double* ratioRs = binRow (dw, Path::Rs);
-    double* factorLf = binRow (dw, frontLeftFactorRow);
-    double* factorRf = binRow (dw, frontRightFactorRow);
-    double* factorSum = binRow (dw, sumFactorRow);
-    const double share = instP.commonShare;
-    const double weight = instP.commonWeight;
     constexpr double factorScale = pathFactor * inverseScale;
 
     for (int k = 0; k < transformBins; ++k)
     {
-        const creal_T xl = dw.specL[k];
-        const creal_T xr = dw.specR[k];
+        const creal_T xl = specL[k];
+        const creal_T xr = specR[k];
         const double sRe = xl.re + xr.re;
         const double sIm = xl.im + xr.im;
         const double dRe = xl.re - xr.re;
         const double dIm = xl.im - xr.im;
-        dw.specSum[k] = { sRe, sIm };
+        specSum[k] = { sRe, sIm };
 
         const double sMag = std::sqrt (sRe * sRe + sIm * sIm);
         const double dMag = std::sqrt (dRe * dRe + dIm * dIm);
@@ -88,16 +80,46 @@ void formRatios (DW& dw, const InstP& instP)
         factorRf[k] = (wR * invR) * factorScale;
         factorSum[k] = (sMag * invS) * factorScale;
     }
+}
 
-    for (double* ratio : { ratioLf, ratioRf, ratioC, ratioLs, ratioRs })
-        fillRowEdges (ratio);
+LUMENO_VECTOR_FORMS (ratios,
+                     (const creal_T* specL, const creal_T* specR, creal_T* specSum, double* ratioLf, double* ratioRf, double* ratioC, double* ratioLs, double* ratioRs, double* factorLf, double* factorRf, double* factorSum, double share, double weight),
+                     (specL, specR, specSum, ratioLf, ratioRf, ratioC, ratioLs, ratioRs, factorLf, factorRf, factorSum, share, weight))
+
+// The kernel is symmetric about its centre tap: the two bins at the same
+// distance share a product.
+LUMENO_VECTOR_BODY void pathBody (const double* __restrict ratio, const double* kernel, const double* __restrict factor, const creal_T* __restrict input, creal_T* __restrict out)
+{
+    const double centre = kernel[smoothingReach];
+    const double k1 = kernel[smoothingReach - 1], k2 = kernel[smoothingReach - 2], k3 = kernel[smoothingReach - 3];
+    const double k4 = kernel[smoothingReach - 4], k5 = kernel[smoothingReach - 5];
+
+    for (int k = 0; k < transformBins; ++k)
+    {
+        const double* r = ratio + k;
+        const double m = centre * r[0] + k1 * (r[-1] + r[1]) + k2 * (r[-2] + r[2]) + k3 * (r[-3] + r[3])
+                         + k4 * (r[-4] + r[4]) + k5 * (r[-5] + r[5]);
+        const double gain = clampMask (m) * factor[k];
+        out[k].re = input[k].re * gain;
+        out[k].im = input[k].im * gain;
+    }
+}
+
+LUMENO_VECTOR_FORMS (path,
+                     (const double* ratio, const double* kernel, const double* factor, const creal_T* input, creal_T* out),
+                     (ratio, kernel, factor, input, out))
+} // namespace
+
+void formRatios (DW& dw, const InstP& instP)
+{
+    LUMENO_DISPATCH (ratios, dw.specL, dw.specR, dw.specSum, binRow (dw, Path::Lf), binRow (dw, Path::Rf), binRow (dw, Path::C), binRow (dw, Path::Ls), binRow (dw, Path::Rs), binRow (dw, frontLeftFactorRow), binRow (dw, frontRightFactorRow), binRow (dw, sumFactorRow), instP.commonShare, instP.commonWeight);
+
+    for (int path = 0; path < pathCount; ++path)
+        fillRowEdges (binRow (dw, path));
 }
 
 void formPathSpectrum (DW& dw, int path)
 {
-    const double* ratio = binRow (dw, path);
-    const double* kernel = rtConstB.pathKernels[path][1];
-
     const double* factor = nullptr;
     const creal_T* input = nullptr;
     switch (path)
@@ -124,23 +146,9 @@ void formPathSpectrum (DW& dw, int path)
             break;
     }
 
-    double k0 = kernel[0], k1 = kernel[1], k2 = kernel[2], k3 = kernel[3], k4 = kernel[4], k5 = kernel[5];
-    double k6 = kernel[6], k7 = kernel[7], k8 = kernel[8], k9 = kernel[9], k10 = kernel[10];
-    static_assert (smoothingTaps == 11, "the smoothing sum below spells out eleven taps");
-
-    creal_T* out = dw.pathSpec;
-    for (int k = 0; k < transformBins; ++k)
-    {
-        // Bin k + 5 - j with tap j, lowest tap first.
-        const double* r = ratio + k + smoothingReach;
-        const double m = r[0] * k0 + r[-1] * k1 + r[-2] * k2 + r[-3] * k3 + r[-4] * k4 + r[-5] * k5
-                         + r[-6] * k6 + r[-7] * k7 + r[-8] * k8 + r[-9] * k9 + r[-10] * k10;
-        const double gain = clampMask (m) * factor[k];
-        out[k].re = input[k].re * gain;
-        out[k].im = input[k].im * gain;
-    }
+    LUMENO_DISPATCH (path, binRow (dw, path), rtConstB.pathKernels[path][1], factor, input, dw.pathSpec);
 
     // The inverse reads only the real parts of bins 0 and 8192.
-    out[0].im = 0.0;
-    out[transformBins - 1].im = 0.0;
+    dw.pathSpec[0].im = 0.0;
+    dw.pathSpec[transformBins - 1].im = 0.0;
 }

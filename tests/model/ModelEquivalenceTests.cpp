@@ -3,6 +3,7 @@
 // to within 1e-12 of full scale, and silence gives exact zeros in both.
 
 #include "ModelTestSupport.h"
+#include "VectorDispatch.h"
 #include "reference/MusicLikeSignal.h"
 
 #include <gtest/gtest.h>
@@ -153,5 +154,33 @@ TEST (ModelEquivalence, SilenceGivesExactZeros)
             for (int c = 0; c < 6; ++c)
                 for (double y : out[c])
                     ASSERT_EQ (y, 0.0) << outputNames[c] << " step " << s;
+    }
+}
+
+// The AVX2 forms of the vector loops compute every value with the same
+// operations as the baseline forms: a model stepped with each gives the same
+// bits.
+TEST (ModelEquivalence, BaselineAndAvx2FormsAgreeToTheBit)
+{
+    if (! useAvx2Forms())
+        GTEST_SKIP() << "this processor runs the baseline forms only";
+
+    auto avx2 = makeReadyModel();
+    auto baseline = makeReadyModel();
+    std::mt19937 rng (22);
+
+    for (int s = 0; s < 24; ++s)
+    {
+        Frame left, right;
+        musicFrames (s * (long) modelFrameSize, left, right);
+        if (s % 5 == 4)
+            right = randomFrame (rng, 1.0);
+
+        const OutputFrames fast = runStep (*avx2, left, right);
+        restrictToBaselineForms (true);
+        const OutputFrames plain = runStep (*baseline, left, right);
+        restrictToBaselineForms (false);
+
+        ASSERT_TRUE (sameBits (fast, plain)) << "step " << s;
     }
 }
