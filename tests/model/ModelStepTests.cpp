@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 TEST (ModelStep, ZeroInputAfterResetGivesExactZeros)
 {
@@ -59,6 +61,40 @@ TEST (ModelStep, InstancesSteppedSideBySideAreIndependent)
         const OutputFrames fromA = runStep (*a, left, right);
         runStep (*b, randomFrame (rng), randomFrame (rng));
         ASSERT_TRUE (sameBits (fromA, runStep (*alone, left, right))) << "step " << s;
+    }
+}
+
+// Instances made and stepped on several threads at once (the first of them
+// makes the shared transform plans) give the same bits as when each runs
+// alone.
+TEST (ModelStep, InstancesOnSeveralThreadsMatchTheirRunsAlone)
+{
+    constexpr int threadCount = 4;
+    constexpr int steps = 8;
+
+    auto runInstance = [] (int seed)
+    {
+        auto model = makeReadyModel();
+        std::mt19937 rng ((unsigned) seed);
+        std::vector<OutputFrames> outputs;
+        for (int s = 0; s < steps; ++s)
+            outputs.push_back (runStep (*model, randomFrame (rng), randomFrame (rng)));
+        return outputs;
+    };
+
+    std::vector<std::vector<OutputFrames>> together (threadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back ([&, t]
+                              { together[(size_t) t] = runInstance (100 + t); });
+    for (auto& thread : threads)
+        thread.join();
+
+    for (int t = 0; t < threadCount; ++t)
+    {
+        const auto alone = runInstance (100 + t);
+        for (int s = 0; s < steps; ++s)
+            ASSERT_TRUE (sameBits (together[(size_t) t][(size_t) s], alone[(size_t) s])) << "thread " << t << " step " << s;
     }
 }
 
