@@ -120,33 +120,10 @@ void formRatios (DW& dw, const InstP& instP)
 
 void formPathSpectrum (DW& dw, int path)
 {
-    const double* factor = nullptr;
-    const creal_T* input = nullptr;
-    switch (path)
-    {
-        case Path::Lf:
-            factor = binRow (dw, frontLeftFactorRow);
-            input = dw.specL;
-            break;
-        case Path::Rf:
-            factor = binRow (dw, frontRightFactorRow);
-            input = dw.specR;
-            break;
-        case Path::C:
-            factor = binRow (dw, sumFactorRow);
-            input = dw.specSum;
-            break;
-        case Path::Ls:
-            factor = binRow (dw, sumFactorRow);
-            input = dw.specL;
-            break;
-        default:
-            factor = binRow (dw, sumFactorRow);
-            input = dw.specR;
-            break;
-    }
+    const creal_T* input[pathCount] = { dw.specL, dw.specR, dw.specSum, dw.specL, dw.specR };
+    constexpr int factorRow[pathCount] = { frontLeftFactorRow, frontRightFactorRow, sumFactorRow, sumFactorRow, sumFactorRow };
 
-    LUMENO_DISPATCH (path, binRow (dw, path), rtConstB.pathKernels[path][1], factor, input, dw.pathSpec);
+    LUMENO_DISPATCH (path, binRow (dw, path), rtConstB.pathKernels[path][1], binRow (dw, factorRow[path]), input[path], dw.pathSpec);
 
     // The inverse reads only the real parts of bins 0 and 8192.
     dw.pathSpec[0].im = 0.0;

@@ -14,6 +14,7 @@
 
 #pragma once
 
+#include "ModelInstance.h"
 #include "ModelTypes.h"
 
 #include <cstddef>
@@ -72,47 +73,21 @@ struct DW
     alignas (64) double highBand[2][modelFrameSize]; // work
 };
 
-// Bytes of DW that a reset clears: the state fields before the index fields.
-constexpr std::size_t resettableStateBytes = offsetof (DW, analysisIndex);
-
-struct tag_RTM
+struct tag_RTM : RealTimeRecord<DW>
 {
-    const char* errorStatus;
-    DW* dwork;
-    const InstP* instP;
 };
 
-// One model instance. It is megabytes large: create it on the heap.
-class UpmixModel
+// One model instance: ModelInstance gives its record (rtM_), state (rtDW),
+// frames, overrun flag, codegen_template_initialize() and reset(). It is
+// megabytes large: create it on the heap.
+class UpmixModel : public ModelInstance<DW, tag_RTM>
 {
 public:
     // Prepares the process-wide transform plans on first use (never on the
     // audio thread: an instance exists before any of its steps runs).
     UpmixModel();
-    UpmixModel (const UpmixModel&) = delete;
-    UpmixModel& operator= (const UpmixModel&) = delete;
-
-    // Points the record at this instance's state and the shared parameters
-    // and sets the decimator's start indices. Clears nothing.
-    void codegen_template_initialize();
-
-    // Returns the frames and the state to silence; the index fields keep
-    // their values.
-    void reset();
 
     // Runs one frame: reads rtU_InL/rtU_InR, writes all six output frames.
     // Allocates nothing, locks nothing, calls nothing outside the process.
     void step (DW* dw, const InstP* instP);
-
-    tag_RTM rtM_ {};
-    DW rtDW {};
-    double rtU_InL[modelFrameSize] {};
-    double rtU_InR[modelFrameSize] {};
-    double rtY_OutLf[modelFrameSize] {};
-    double rtY_OutRf[modelFrameSize] {};
-    double rtY_OutC[modelFrameSize] {};
-    double rtY_OutLFE[modelFrameSize] {};
-    double rtY_OutLs[modelFrameSize] {};
-    double rtY_OutRs[modelFrameSize] {};
-    bool OverrunFlag = false;
 };

@@ -78,9 +78,9 @@ void report (const char* run, double largestDifference)
 TEST (ModelEquivalence, MusicWithClearsMatchesTheLiteralModel)
 {
     Twins twins;
-    twins.run (60, [] (int s, Frame& left, Frame& right)
+    twins.run (120, [] (int s, Frame& left, Frame& right)
                {
-                   if (s == 24 || s == 40)
+                   if (s == 40 || s == 75)
                        return false;
                    musicFrames (s * (long) modelFrameSize, left, right);
                    return true; });

@@ -7,6 +7,7 @@
 
 #pragma once
 
+#include "ModelInstance.h"
 #include "ModelTypes.h"
 
 #include <cstddef>
@@ -55,39 +56,15 @@ struct DW
     int32_t decimTapIndex; // index
 };
 
-// Bytes of DW that a reset clears: everything before the index fields.
-constexpr std::size_t resettableStateBytes = offsetof (DW, analysisIndex);
-
-struct tag_RTM
+struct tag_RTM : RealTimeRecord<DW>
 {
-    const char* errorStatus;
-    DW* dwork;
-    const InstP* instP;
 };
 
 // One literal model instance, with the same interface as ::UpmixModel. It
 // is several megabytes large: create it on the heap.
-class UpmixModel
+class UpmixModel : public ModelInstance<DW, tag_RTM>
 {
 public:
-    UpmixModel() = default;
-    UpmixModel (const UpmixModel&) = delete;
-    UpmixModel& operator= (const UpmixModel&) = delete;
-
-    void codegen_template_initialize();
-    void reset();
     void step (DW* dw, const InstP* instP);
-
-    tag_RTM rtM_ {};
-    DW rtDW {};
-    double rtU_InL[modelFrameSize] {};
-    double rtU_InR[modelFrameSize] {};
-    double rtY_OutLf[modelFrameSize] {};
-    double rtY_OutRf[modelFrameSize] {};
-    double rtY_OutC[modelFrameSize] {};
-    double rtY_OutLFE[modelFrameSize] {};
-    double rtY_OutLs[modelFrameSize] {};
-    double rtY_OutRs[modelFrameSize] {};
-    bool OverrunFlag = false;
 };
 } // namespace reference
