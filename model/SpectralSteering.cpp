@@ -18,9 +18,7 @@ constexpr int sumFactorRow = 7;
 
 double* binRow (DW& dw, int row) { return dw.work[row] + binRowOffset; }
 
-// Upper bound tested first; NaN fails both tests and passes unchanged. Written
-// in the operand order of the processor's min and max instructions, which
-// return their second operand when a comparison fails.
+// Upper bound tested first; NaN fails both tests and passes unchanged.
 LUMENO_VECTOR_BODY double clampMask (double m)
 {
     const double capped = 8.0 < m ? 8.0 : m;
@@ -39,6 +37,11 @@ void fillRowEdges (double* ratio)
 }
 
 // From the two spectra: their sum, the five ratios and the three factors.
+// Magnitudes are sqrt(re^2 + im^2), which agrees with the scaled form
+// |x| sqrt(1 + (y/x)^2) to within a unit in the last place and needs no
+// division; the squares cannot overflow for spectra of any samples a float
+// can hold. Each denominator's reciprocal is formed once and serves both the
+// ratio and the factor of its paths.
 LUMENO_VECTOR_BODY void ratiosBody (const creal_T* __restrict specL, const creal_T* __restrict specR, creal_T* __restrict specSum, double* __restrict ratioLf, double* __restrict ratioRf, double* __restrict ratioC, double* __restrict ratioLs, double* __restrict ratioRs, double* __restrict factorLf, double* __restrict factorRf, double* __restrict factorSum, double share, double weight)
 {
     constexpr double factorScale = pathFactor * inverseScale;

@@ -5,7 +5,6 @@
 #include "HalfbandFilters.h"
 #include "ShortTimeTransform.h"
 #include "SpectralSteering.h"
-#include "codegen_template_data.h"
 
 #include <cstring>
 

@@ -73,6 +73,10 @@ struct DW
     alignas (64) double highBand[2][modelFrameSize]; // work
 };
 
+// The transform plans run on these arrays exactly as on the 64-byte aligned
+// arrays they were made for (new, including make_unique, honours this).
+static_assert (alignof (DW) == 64, "DW's arrays must be 64-byte aligned");
+
 struct tag_RTM : RealTimeRecord<DW>
 {
 };
