@@ -1,0 +1,237 @@
+#include "PluginProcessor.h"
+
+#include "ParameterLayout.h"
+#include "Preferences.h"
+#include "SavedState.h"
+#include "SharedConstants.h"
+
+namespace
+{
+const juce::Identifier numSolosID { "numSolos" };
+
+// Parameters whose changes the processor follows, in registration order.
+juce::StringArray listenedParameterIDs()
+{
+    juce::StringArray ids;
+
+    for (const auto& id : ParameterIDs::solos)
+        ids.add (id);
+
+    ids.add (ParameterIDs::bypass);
+    return ids;
+}
+
+bool isMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+BrasqUpmixAudioProcessor::BrasqUpmixAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::create5point1(), true))
+    , valueTreeState (*this, nullptr, "Parameters", createParameterLayout())
+    , mouseOverTree (IDs::MOUSEOVER)
+{
+    for (auto* type : { "linkStateIn", "linkStateLR", "linkStateLsRs", "numSolos" })
+        valueTreeState.state.appendChild (juce::ValueTree { type }, nullptr);
+
+    for (const auto& id : listenedParameterIDs())
+        valueTreeState.addParameterListener (id, this);
+
+    for (size_t i = 0; i < gainValues.size(); ++i)
+        gainValues[i] = valueTreeState.getRawParameterValue (ParameterIDs::gains[i]);
+
+    for (size_t i = 0; i < muteValues.size(); ++i)
+    {
+        muteValues[i] = valueTreeState.getRawParameterValue (ParameterIDs::mutes[i]);
+        soloValues[i] = valueTreeState.getRawParameterValue (ParameterIDs::solos[i]);
+    }
+
+    bypassValue = valueTreeState.getRawParameterValue (ParameterIDs::bypass);
+
+    mouseOverTree.setProperty (IDs::over, 0, nullptr);
+    setLatencySamples (latencySamples);
+    prefs = loadOrCreatePreferences();
+
+    soloCountTimer.onTick = [this]
+    { publishPendingSoloCount(); };
+    soloCountTimer.startTimerHz (10);
+}
+
+BrasqUpmixAudioProcessor::~BrasqUpmixAudioProcessor()
+{
+    soloCountTimer.stopTimer();
+
+    for (const auto& id : listenedParameterIDs())
+        valueTreeState.removeParameterListener (id, this);
+}
+
+juce::AudioProcessorEditor* BrasqUpmixAudioProcessor::createEditor()
+{
+    prefs = loadOrCreatePreferences();
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void BrasqUpmixAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == ParameterIDs::bypass)
+    {
+        wetProportion.store (bypassValue->load() == 0.0f ? 1.0f : 0.0f);
+        return;
+    }
+
+    // The state tree belongs to the message thread: from any other thread
+    // (host automation on the audio thread) the count is left for the timer.
+    if (isMessageThread())
+        publishSoloCount();
+    else
+        soloCountPending.store (true);
+}
+
+int BrasqUpmixAudioProcessor::getNumSolos() const noexcept
+{
+    int count = 0;
+
+    for (const auto* solo : soloValues)
+        count += solo->load() != 0.0f ? 1 : 0;
+
+    return count;
+}
+
+void BrasqUpmixAudioProcessor::publishSoloCount()
+{
+    soloCountPending.store (false);
+    valueTreeState.state.setProperty (numSolosID, getNumSolos(), nullptr);
+}
+
+void BrasqUpmixAudioProcessor::publishPendingSoloCount()
+{
+    if (soloCountPending.load())
+        publishSoloCount();
+}
+
+//==============================================================================
+void BrasqUpmixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (isMessageThread())
+        publishPendingSoloCount();
+
+    const auto state = valueTreeState.copyState();
+    auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    // Saved off the message thread with a count the tree has not caught up
+    // with: the block still carries the current count.
+    if (soloCountPending.load())
+        xml->setAttribute (numSolosID, getNumSolos());
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    prefs = loadOrCreatePreferences();
+
+    const auto xml = parseStateBlock (data, sizeInBytes);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    for (auto& smoother : gainSmoothers)
+        smoother.reset (sampleRate, gainRampSeconds);
+
+    const float wet = bypassValue->load() == 0.0f ? 1.0f : 0.0f;
+    wetProportion.store (wet);
+    upmixProcessor.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), wet);
+
+    prepared.store (true);
+}
+
+void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+
+    if (numOutputs < 6)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+
+    // A transport that moved backwards or skipped ahead restarts the upmix
+    // from silence, with the block faded in to avoid a click.
+    double position = 0.0;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto info = playHead->getPosition())
+            if (const auto samples = info->getTimeInSamples())
+                position = static_cast<double> (*samples);
+
+    if (position < lastTimeInSamples || position > lastTimeInSamples + numSamples)
+    {
+        buffer.applyGainRamp (0, numSamples, 0.0f, 1.0f);
+        upmixProcessor.clearBuffers();
+    }
+
+    lastTimeInSamples = position;
+
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    auto gainFor = [this] (size_t index)
+    { return juce::Decibels::decibelsToGain (gainValues[index]->load()); };
+
+    gainSmoothers[0].setTargetValue (gainFor (0));
+    gainSmoothers[1].setTargetValue (gainFor (1));
+
+    std::array<bool, 6> soloed {};
+
+    for (size_t k = 0; k < 6; ++k)
+        soloed[k] = soloValues[k]->load() != 0.0f;
+
+    const bool anySolo = std::find (soloed.begin(), soloed.end(), true) != soloed.end();
+
+    for (size_t k = 0; k < 6; ++k)
+    {
+        const bool muted = muteValues[k]->load() != 0.0f;
+        const bool audible = ! muted && (! anySolo || soloed[k]);
+        gainSmoothers[k + 2].setTargetValue (audible ? gainFor (k + 2) : 0.0f);
+    }
+
+    gainSmoothers[0].applyGain (buffer.getWritePointer (0), numSamples);
+    gainSmoothers[1].applyGain (buffer.getWritePointer (1), numSamples);
+
+    // The mixer holds as many channels as there are outputs.
+    const auto mixerChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), upmixProcessor.getNumMixerChannels()));
+    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, mixerChannels).getSubBlock (0, (size_t) numSamples);
+
+    upmixProcessor.dryWet.pushDrySamples (block);
+    upmixProcessor.process (buffer, numSamples);
+    upmixProcessor.dryWet.setWetMixProportion (wetProportion.load());
+    upmixProcessor.dryWet.mixWetSamples (block);
+
+    for (size_t k = 0; k < 6; ++k)
+        gainSmoothers[k + 2].applyGain (buffer.getWritePointer ((int) k), numSamples);
+}
+
+//==============================================================================
+float BrasqUpmixAudioProcessor::getInputPeakLevel (int) { return -61.0f; }
+float BrasqUpmixAudioProcessor::getInputRmsLevel (int) { return -61.0f; }
+float BrasqUpmixAudioProcessor::getPeakLevel (int) { return -61.0f; }
+float BrasqUpmixAudioProcessor::getRmsLevel (int) { return -61.0f; }
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrasqUpmixAudioProcessor();
+}

@@ -1,0 +1,115 @@
+// The audio processor that the host drives: stereo in, 5.1 out, 21
+// parameters, the frame adapter around the upmix model, gains with mute and
+// solo, the bypass crossfade and the level meters that the editor reads.
+
+#pragma once
+
+#include "UpmixProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+class BrasqUpmixAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    // Constant latency reported to the host, whatever the rate or block size.
+    static constexpr int latencySamples = 8192;
+    static constexpr double gainRampSeconds = 0.18;
+
+    BrasqUpmixAudioProcessor();
+    ~BrasqUpmixAudioProcessor() override;
+
+    const juce::String getName() const override { return "Lumeno"; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Level getters for the editor, in dB: -100 for silence, -61 when no level
+    // is available. Message thread only.
+    float getInputPeakLevel (int channel);
+    float getInputRmsLevel (int channel);
+    float getPeakLevel (int channel);
+    float getRmsLevel (int channel);
+
+    // The preferences tree (shared with the editor window, which writes its
+    // scale into it) and the UI state tree holding the help index "over".
+    juce::ValueTree& getPrefs() noexcept { return prefs; }
+    juce::ValueTree& getMouseOverTree() noexcept { return mouseOverTree; }
+
+    // Number of Solo parameters switched on.
+    int getNumSolos() const noexcept;
+
+    // The frame adapter, for tests that reach into the audio path.
+    UpmixProcessor& getUpmixProcessor() noexcept { return upmixProcessor; }
+
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+private:
+    // Writes the solo count into the state tree's "numSolos" when a change
+    // made off the message thread is still waiting. Message thread only.
+    void publishPendingSoloCount();
+    void publishSoloCount();
+
+    // Runs a callback on the message thread at a fixed rate.
+    struct PollTimer : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    };
+
+    juce::ValueTree prefs;
+    juce::ValueTree mouseOverTree;
+    std::atomic<bool> prepared { false };
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 8> gainSmoothers;
+    const int peakWindowSamples = 50;
+    const int rmsWindowSamples = 14400;
+    const double peakFallSeconds = 0.7;
+    const double rmsFallSeconds = 0.7;
+    UpmixProcessor upmixProcessor;
+    double lastTimeInSamples = 0.0;
+
+    // Raw parameter values, looked up once so the audio thread never
+    // searches by name.
+    std::array<std::atomic<float>*, 8> gainValues {};
+    std::array<std::atomic<float>*, 6> muteValues {};
+    std::array<std::atomic<float>*, 6> soloValues {};
+    std::atomic<float>* bypassValue = nullptr;
+
+    // Wet proportion chosen by "Bypass"; processBlock hands it to the mixer,
+    // which is only ever touched by the audio thread while processing.
+    std::atomic<float> wetProportion { 1.0f };
+
+    // Set when a Solo changed off the message thread and "numSolos" in the
+    // state tree has not caught up yet. The count itself is always taken from
+    // the six Solo values, so it cannot drift from them.
+    std::atomic<bool> soloCountPending { false };
+    PollTimer soloCountTimer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasqUpmixAudioProcessor)
+};

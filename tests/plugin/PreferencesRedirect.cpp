@@ -1,0 +1,35 @@
+// Every test in this executable runs with the preferences file redirected
+// into a fresh temporary folder, so no test reads or writes the machine's
+// real preferences.
+
+#include "Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class PreferencesRedirectEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("lumeno-test-prefs");
+        folder.createDirectory();
+        redirect = std::make_unique<ScopedPreferencesFileRedirect> (folder.getChildFile ("lumeno_preferences.xml"));
+    }
+
+    void TearDown() override
+    {
+        redirect.reset();
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::File folder;
+    std::unique_ptr<ScopedPreferencesFileRedirect> redirect;
+};
+
+[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment (new PreferencesRedirectEnvironment);
+} // namespace

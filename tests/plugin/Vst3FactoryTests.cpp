@@ -1,0 +1,129 @@
+// Loads the built Lumeno.vst3 the way a host's scanner first meets it and
+// checks what its VST3 factory declares: vendor, classes, class IDs (hosts
+// store these in their projects), categories, versions and flags. No
+// processor is created here.
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+
+namespace
+{
+using namespace Steinberg;
+
+using TuidBytes = std::array<unsigned char, 16>;
+
+TuidBytes bytesOf (const TUID id)
+{
+    TuidBytes bytes {};
+    std::memcpy (bytes.data(), id, bytes.size());
+    return bytes;
+}
+
+// Four 32-bit words, each stored most significant byte first.
+TuidBytes classID (uint32 a, uint32 b, uint32 c, uint32 d)
+{
+    TuidBytes bytes {};
+    const uint32 words[] = { a, b, c, d };
+
+    for (size_t w = 0; w < 4; ++w)
+        for (size_t i = 0; i < 4; ++i)
+            bytes[w * 4 + i] = (unsigned char) (words[w] >> (24 - 8 * i));
+
+    return bytes;
+}
+
+constexpr uint32 brsq = 0x42525351, upmi = 0x55504D49;
+
+class Vst3Factory : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        library = dlopen (LUMENO_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (library, nullptr) << dlerror();
+
+        auto moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (library, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (library, "GetPluginFactory"));
+        ASSERT_NE (moduleEntry, nullptr);
+        ASSERT_NE (dlsym (library, "ModuleExit"), nullptr);
+        ASSERT_NE (getFactory, nullptr);
+        ASSERT_TRUE (moduleEntry (library));
+
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        if (library != nullptr)
+        {
+            if (auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit")))
+                moduleExit();
+
+            dlclose (library);
+        }
+    }
+
+    void* library = nullptr;
+    IPluginFactory* factory = nullptr;
+};
+} // namespace
+
+TEST_F (Vst3Factory, FactoryInformation)
+{
+    PFactoryInfo info {};
+    ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
+    EXPECT_STREQ (info.vendor, "Brasq Audio");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, 16);
+}
+
+TEST_F (Vst3Factory, ClassesAndTheirIDs)
+{
+    struct Expected
+    {
+        const char* category;
+        TuidBytes id;
+    };
+
+    const Expected expected[] = {
+        { "Audio Module Class", classID (0xABCDEF01, 0x9182FAEB, brsq, upmi) },
+        { "Component Controller Class", classID (0xABCDEF01, 0x1234ABCD, brsq, upmi) },
+    };
+
+    IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (factory->queryInterface (IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)), kResultOk);
+    ASSERT_NE (factory2, nullptr);
+
+    // This JUCE version's client offers no compatibility class.
+    ASSERT_EQ (factory->countClasses(), 2);
+
+    for (int32 i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (expected[i].category);
+        PClassInfo2 info {};
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info), kResultOk);
+
+        EXPECT_EQ (bytesOf (info.cid), expected[i].id);
+        EXPECT_STREQ (info.category, expected[i].category);
+        EXPECT_STREQ (info.name, "Lumeno");
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+        EXPECT_EQ (info.classFlags, 0u);
+        EXPECT_STREQ (info.subCategories, "Fx");
+        EXPECT_STREQ (info.vendor, "Brasq Audio");
+        EXPECT_STREQ (info.version, "0.7.1");
+        // The text of the VST3 SDK that this JUCE version compiles in.
+        EXPECT_STREQ (info.sdkVersion, "VST 3.7.2");
+    }
+
+    factory2->release();
+}
