@@ -156,24 +156,8 @@ void BrasqChannelSet::paint (juce::Graphics& g)
 
 void BrasqChannelSet::resized()
 {
-    const auto layout = channelStrip::computeLayout (getWidth(), getHeight());
-
-    sliderA.setBounds (layout.sliderA);
-    meterA.setBounds (layout.meterA);
-    sliderB.setBounds (layout.sliderB);
-    meterB.setBounds (layout.meterB);
-    dBScale.setBounds (layout.dBScale);
-    gainLabelA.setBounds (layout.gainLabelA);
-    gainLabelB.setBounds (layout.gainLabelB);
-    peakDisplayA.setBounds (layout.peakDisplayA);
-    peakDisplayB.setBounds (layout.peakDisplayB);
-    muteButtonA.setBounds (layout.muteButtonA);
-    soloButtonA.setBounds (layout.soloButtonA);
-    muteButtonB.setBounds (layout.muteButtonB);
-    soloButtonB.setBounds (layout.soloButtonB);
-
-    if (! hideLink)
-        linkButton.setBounds (layout.linkButton);
+    channelStrip::placeChildren (channelStrip::computeLayout (getWidth(), getHeight()),
+                                 { sliderA, meterA, sliderB, meterB, dBScale, gainLabelA, gainLabelB, peakDisplayA, peakDisplayB, hideLink ? nullptr : &linkButton, &muteButtonA, &soloButtonA, &muteButtonB, &soloButtonB });
 }
 
 void BrasqChannelSet::sliderValueChanged (juce::Slider* slider)

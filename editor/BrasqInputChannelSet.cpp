@@ -88,18 +88,8 @@ void BrasqInputChannelSet::paint (juce::Graphics& g)
 
 void BrasqInputChannelSet::resized()
 {
-    const auto layout = channelStrip::computeLayout (getWidth(), getHeight());
-
-    sliderA.setBounds (layout.sliderA);
-    meterA.setBounds (layout.meterA);
-    sliderB.setBounds (layout.sliderB);
-    meterB.setBounds (layout.meterB);
-    dBScale.setBounds (layout.dBScale);
-    gainLabelA.setBounds (layout.gainLabelA);
-    gainLabelB.setBounds (layout.gainLabelB);
-    peakDisplayA.setBounds (layout.peakDisplayA);
-    peakDisplayB.setBounds (layout.peakDisplayB);
-    linkButton.setBounds (layout.linkButton);
+    channelStrip::placeChildren (channelStrip::computeLayout (getWidth(), getHeight()),
+                                 { sliderA, meterA, sliderB, meterB, dBScale, gainLabelA, gainLabelB, peakDisplayA, peakDisplayB, &linkButton });
 }
 
 void BrasqInputChannelSet::sliderValueChanged (juce::Slider* slider)

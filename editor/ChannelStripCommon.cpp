@@ -91,6 +91,31 @@ Layout computeLayout (int width, int height)
     return layout;
 }
 
+void placeChildren (const Layout& layout, const Children& children)
+{
+    children.sliderA.setBounds (layout.sliderA);
+    children.meterA.setBounds (layout.meterA);
+    children.sliderB.setBounds (layout.sliderB);
+    children.meterB.setBounds (layout.meterB);
+    children.dBScale.setBounds (layout.dBScale);
+    children.gainLabelA.setBounds (layout.gainLabelA);
+    children.gainLabelB.setBounds (layout.gainLabelB);
+    children.peakDisplayA.setBounds (layout.peakDisplayA);
+    children.peakDisplayB.setBounds (layout.peakDisplayB);
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> optional[] = {
+        { children.muteButtonA, layout.muteButtonA },
+        { children.soloButtonA, layout.soloButtonA },
+        { children.muteButtonB, layout.muteButtonB },
+        { children.soloButtonB, layout.soloButtonB },
+        { children.linkButton, layout.linkButton },
+    };
+
+    for (const auto& [child, bounds] : optional)
+        if (child != nullptr)
+            child->setBounds (bounds);
+}
+
 void drawCaptions (juce::Graphics& g, int width, int height, const juce::String& captionA, const juce::String& captionB, CaptionBoxes boxes)
 {
     const auto innerHeight = (float) juce::jmax (0, height - 2 * marginFor (width));

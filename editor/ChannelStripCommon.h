@@ -21,6 +21,27 @@ struct Layout
 
 Layout computeLayout (int width, int height);
 
+// The children a layout places; the optional ones (null) are left where they are.
+struct Children
+{
+    juce::Component& sliderA;
+    juce::Component& meterA;
+    juce::Component& sliderB;
+    juce::Component& meterB;
+    juce::Component& dBScale;
+    juce::Component& gainLabelA;
+    juce::Component& gainLabelB;
+    juce::Component& peakDisplayA;
+    juce::Component& peakDisplayB;
+    juce::Component* linkButton;
+    juce::Component* muteButtonA = nullptr;
+    juce::Component* soloButtonA = nullptr;
+    juce::Component* muteButtonB = nullptr;
+    juce::Component* soloButtonB = nullptr;
+};
+
+void placeChildren (const Layout& layout, const Children& children);
+
 // How wide the two caption boxes are: both as wide as the first caption
 // (input strip), or each as wide as its own text (output strips).
 enum class CaptionBoxes

@@ -34,9 +34,9 @@ struct StripKind
         std::unique_ptr<juce::Component> strip;
 
         if (muteIdA == nullptr)
-            strip = std::make_unique<BrasqInputChannelSet> (processor, processor.mouseOverTree, gainIdA, gainIdB);
+            strip = std::make_unique<BrasqInputChannelSet> (processor, processor.getMouseOverTree(), gainIdA, gainIdB);
         else
-            strip = std::make_unique<BrasqChannelSet> (processor, processor.mouseOverTree, chanA, chanB, linkProperty == nullptr, gainIdA, gainIdB, muteIdA, muteIdB, soloIdA, soloIdB);
+            strip = std::make_unique<BrasqChannelSet> (processor, processor.getMouseOverTree(), chanA, chanB, linkProperty == nullptr, gainIdA, gainIdB, muteIdA, muteIdB, soloIdA, soloIdB);
 
         strip->setSize (113, 483);
         return strip;

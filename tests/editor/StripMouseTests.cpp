@@ -13,7 +13,7 @@ namespace
 {
 int over (BrasqUpmixAudioProcessor& processor)
 {
-    return (int) processor.mouseOverTree.getProperty (IDs::over);
+    return (int) processor.getMouseOverTree().getProperty (IDs::over);
 }
 } // namespace
 
@@ -112,7 +112,7 @@ TEST (StripMouse, DraggingALinkedFaderMovesItsPartner)
 TEST (StripMouse, ScopeReportsItsHelpIndexWhileTheMouseIsOverIt)
 {
     BrasqUpmixAudioProcessor processor;
-    BrasqSurroundScope scope (processor, processor.mouseOverTree);
+    BrasqSurroundScope scope (processor, processor.getMouseOverTree());
     scope.setSize (388, 483);
     SimulatedWindow window (scope, { 20, 20 });
 

@@ -189,7 +189,7 @@ TEST (SurroundScope, DrawsTheFiveOutputPeaksAndNeverTheLfe)
             playConstant (processor, c.amplitudes);
         }
 
-        BrasqSurroundScope scope (processor, processor.mouseOverTree);
+        BrasqSurroundScope scope (processor, processor.getMouseOverTree());
         scope.setSize (388, 483);
         EXPECT_EQ (channelsCoveredBy (render (scope)), c.covered);
     }
@@ -201,7 +201,7 @@ TEST (SurroundScope, RepaintsOnlyWhenOneOfTheFivePeaksChanges)
     prepareWithBypassedSixInputs (processor);
     playConstant (processor, {});
 
-    BrasqSurroundScope scope (processor, processor.mouseOverTree);
+    BrasqSurroundScope scope (processor, processor.getMouseOverTree());
     scope.setSize (388, 483);
     SimulatedWindow window (scope, { 0, 0 });
 
