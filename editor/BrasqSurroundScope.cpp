@@ -2,6 +2,8 @@
 
 #include "SharedConstants.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int scopeHelpIndex = 33;
@@ -23,7 +25,12 @@ SurroundScopeGeometry::SurroundScopeGeometry (juce::Rectangle<float> bounds)
 
 float SurroundScopeGeometry::distanceFor (float dB) const
 {
-    // Also puts a level that is not a number at the centre.
+    // A level that is not a finite number (infinite samples reach the meters
+    // as +inf dB) goes to the centre too: an infinite point would overflow the
+    // renderer's integer coordinates.
+    if (! std::isfinite (dB))
+        return 0.0f;
+
     return dB >= -36.0f ? (dB + 36.0f) / 36.0f * radius : 0.0f;
 }
 

@@ -95,6 +95,8 @@ TEST (SurroundScope, GeometryAt388By483)
         { -61.0f, 0.0f },
         { -100.0f, 0.0f },
         { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f }, // not drawable: kept off the renderer
+        { 400.0f, 155.2f * 436.0f / 36.0f }, // far beyond, still drawn
     };
 
     for (const auto& [dB, distance] : distances)
@@ -176,6 +178,7 @@ TEST (SurroundScope, DrawsTheFiveOutputPeaksAndNeverTheLfe)
         { "Ls", { 0, 0, 0, 0, 1, 0 }, { "Ls" } },
         { "Rs", { 0, 0, 0, 0, 0, 1 }, { "Rs" } },
         { "all five", { 1, 1, 1, 0, 1, 1 }, { "C", "Rf", "Rs", "Ls", "Lf" } },
+        { "C infinite", { 0, 0, std::numeric_limits<float>::infinity(), 0, 0, 0 }, {} },
     };
 
     for (const auto& c : cases)
