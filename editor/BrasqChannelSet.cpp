@@ -1,6 +1,7 @@
 #include "BrasqChannelSet.h"
 
 #include "ChannelStripCommon.h"
+#include "SharedConstants.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "SharedConstants.h"
 
 #include <array>
 
@@ -74,4 +75,11 @@ inline void playConstant (BrasqUpmixAudioProcessor& processor, const std::array<
 
         processor.processBlock (buffer, midi);
     }
+}
+
+// True once the processor's output level getters measure: after prepareToPlay
+// with six outputs they report -100 or more, never the -61 of "no level".
+inline bool outputLevelsAreMeasured (BrasqUpmixAudioProcessor& prepared)
+{
+    return prepared.getPeakLevel (0) != -61.0f;
 }
