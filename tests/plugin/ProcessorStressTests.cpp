@@ -1,0 +1,126 @@
+// The audio thread processes while another thread automates every parameter
+// and the message thread saves and restores the state and reads the meters. Built and run under
+// ThreadSanitizer by scripts/test: any data race fails it there.
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr auto runTime = std::chrono::seconds (4);
+
+int solosSwitchedOn (BrasqUpmixAudioProcessor& processor)
+{
+    int on = 0;
+    for (auto* id : { "Lf Solo", "Rf Solo", "C Solo", "LFE Solo", "Ls Solo", "Rs Solo" })
+        on += processor.valueTreeState.getRawParameterValue (id)->load() == 1.0f ? 1 : 0;
+    return on;
+}
+
+bool isLevel (float dB) { return dB == -61.0f || (dB >= -100.0f && dB < 100.0f); }
+} // namespace
+
+TEST (ProcessorStress, AudioParametersStateAndMetersRunTogether)
+{
+    BrasqUpmixAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 21);
+
+    std::atomic<bool> running { true };
+    std::atomic<long> blocksProcessed { 0 }, parameterChanges { 0 };
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (6, blockSize);
+                           juce::MidiBuffer midi;
+                           juce::Random random (1);
+
+                           while (running.load())
+                           {
+                               buffer.clear();
+                               for (int ch = 0; ch < 2; ++ch)
+                                   for (int i = 0; i < blockSize; ++i)
+                                       buffer.setSample (ch, i, 0.5f * random.nextFloat() - 0.25f);
+
+                               processor.processBlock (buffer, midi);
+                               ++blocksProcessed;
+                           } });
+
+    // A host changes parameters and restores states one at a time: two
+    // writers of the same parameter at once would leave even JUCE's own
+    // raw value behind the parameter's.
+    std::mutex hostCalls;
+
+    std::thread automation ([&]
+                            {
+                                juce::Random random (2);
+
+                                for (int index = 0; running.load(); index = (index + 1) % parameters.size())
+                                {
+                                    auto* parameter = parameters[index];
+                                    const auto value = parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat();
+                                    {
+                                        const std::lock_guard<std::mutex> lock (hostCalls);
+                                        parameter->setValueNotifyingHost (value);
+                                    }
+                                    ++parameterChanges;
+                                    std::this_thread::yield();
+                                } });
+
+    // This thread is the message thread: meters, the timers, and the state
+    // saved and restored, where VST3 hosts call for it.
+    int saves = 0, restores = 0;
+    const auto end = std::chrono::steady_clock::now() + runTime;
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_TRUE (isLevel (processor.getInputPeakLevel (ch)));
+            ASSERT_TRUE (isLevel (processor.getInputRmsLevel (ch)));
+        }
+
+        for (int ch = 0; ch < 6; ++ch)
+        {
+            ASSERT_TRUE (isLevel (processor.getPeakLevel (ch)));
+            ASSERT_TRUE (isLevel (processor.getRmsLevel (ch)));
+        }
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        ++saves;
+
+        if (saves % 3 == 0)
+        {
+            const std::lock_guard<std::mutex> lock (hostCalls);
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            ++restores;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    running.store (false);
+    audio.join();
+    automation.join();
+
+    // Let the message thread catch up with changes made elsewhere.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    EXPECT_GT (blocksProcessed.load(), 100);
+    EXPECT_GT (parameterChanges.load(), 100);
+    EXPECT_GT (restores, 10);
+
+    const auto on = solosSwitchedOn (processor);
+    EXPECT_EQ (processor.getNumSolos(), on);
+    EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), on);
+}
