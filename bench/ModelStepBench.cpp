@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -98,13 +99,22 @@ void ModelStep (benchmark::State& state, const char* name)
 
 void FastStep (benchmark::State& state) { ModelStep<UpmixModel> (state, "fast"); }
 
-// The production model with its vector loops held to their baseline (SSE2)
-// forms, as on a processor without AVX2.
-void FastStepBaselineVectors (benchmark::State& state)
+// The production model with its vector loops held to narrower forms, as on
+// processors without AVX-512 or AVX2.
+void FastStepWithVectorForm (benchmark::State& state, VectorForm widest, const char* name)
 {
-    restrictToBaselineForms (true);
-    ModelStep<UpmixModel> (state, "fast, baseline vectors");
-    restrictToBaselineForms (false);
+    limitVectorForms (widest);
+    ModelStep<UpmixModel> (state, name);
+    limitVectorForms (VectorForm::avx512);
+}
+
+void FastStepAvx2 (benchmark::State& state) { FastStepWithVectorForm (state, VectorForm::avx2, "fast, AVX2"); }
+void FastStepBaseline (benchmark::State& state) { FastStepWithVectorForm (state, VectorForm::baseline, "fast, baseline"); }
+
+const char* formName (VectorForm form)
+{
+    return form == VectorForm::avx512 ? "AVX-512" : form == VectorForm::avx2 ? "AVX2"
+                                                                             : "baseline (SSE2)";
 }
 void LiteralStep (benchmark::State& state) { ModelStep<reference::UpmixModel> (state, "literal"); }
 
@@ -116,19 +126,25 @@ void printSummary()
 
     const StepFigures& literal = r.at ("literal");
     const StepFigures& fast = r.at ("fast");
-    const StepFigures* baseline = r.count ("fast, baseline vectors") != 0 ? &r.at ("fast, baseline vectors") : nullptr;
+    std::vector<std::pair<const char*, const StepFigures*>> narrower;
+    for (const char* name : { "fast, AVX2", "fast, baseline" })
+        if (r.count (name) != 0)
+            narrower.emplace_back (name, &r.at (name));
 
     auto row = [&] (const char* what, double scale, double StepFigures::*figure)
     {
-        std::printf ("%-40s %10.3f %10.3f", what, scale * literal.*figure, scale * fast.*figure);
-        if (baseline != nullptr)
-            std::printf (" %10.3f", scale * baseline->*figure);
-        std::printf (" %9.1fx\n", literal.*figure / fast.*figure);
+        std::printf ("%-40s %10.3f %10.3f %9.1fx", what, scale * literal.*figure, scale * fast.*figure, literal.*figure / fast.*figure);
+        for (const auto& other : narrower)
+            std::printf (" %15.3f", scale * other.second->*figure);
+        std::printf ("\n");
     };
 
     std::printf ("\nOne model step at 48 kHz on music-like input, measured in this run\n");
-    std::printf ("(fast: %s vector loops, transforms planned from %s)\n", useAvx2Forms() ? "AVX2" : "baseline", prepareFftPlans().fromWisdom ? "the stored FFTW wisdom" : "FFTW's estimate");
-    std::printf ("%-40s %10s %10s%s %10s\n", "", "literal", "fast", baseline != nullptr ? "   baseline" : "", "speed-up");
+    std::printf ("(fast: %s vector loops, transforms planned from %s)\n", formName (vectorForm()), prepareFftPlans().fromWisdom ? "the stored FFTW wisdom" : "FFTW's estimate");
+    std::printf ("%-40s %10s %10s %10s", "", "literal", "fast", "speed-up");
+    for (const auto& other : narrower)
+        std::printf (" %15s", other.first);
+    std::printf ("\n");
     row ("median step, % of a 1024-sample frame", 100.0 / frameSeconds, &StepFigures::median);
     row ("99th percentile, % of a frame", 100.0 / frameSeconds, &StepFigures::p99);
     row ("mean step, ms", 1e3, &StepFigures::mean);
@@ -138,7 +154,8 @@ void printSummary()
 } // namespace
 
 BENCHMARK (FastStep)->Unit (benchmark::kMicrosecond)->Iterations (4000);
-BENCHMARK (FastStepBaselineVectors)->Unit (benchmark::kMicrosecond)->Iterations (2000);
+BENCHMARK (FastStepAvx2)->Unit (benchmark::kMicrosecond)->Iterations (2000);
+BENCHMARK (FastStepBaseline)->Unit (benchmark::kMicrosecond)->Iterations (2000);
 BENCHMARK (LiteralStep)->Unit (benchmark::kMicrosecond)->Iterations (300);
 
 int main (int argc, char** argv)

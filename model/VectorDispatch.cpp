@@ -4,19 +4,28 @@
 
 namespace
 {
-std::atomic<bool> baselineOnly { false };
-}
+std::atomic<VectorForm> widestAllowed { VectorForm::avx512 };
 
-bool useAvx2Forms() noexcept
+VectorForm widestSupported() noexcept
 {
-#if LUMENO_HAS_AVX2_FORM
-    return ! baselineOnly.load (std::memory_order_relaxed) && __builtin_cpu_supports ("avx2");
-#else
-    return false;
+#if LUMENO_HAS_WIDE_FORMS
+    if (__builtin_cpu_supports ("avx512f"))
+        return VectorForm::avx512;
+    if (__builtin_cpu_supports ("avx2"))
+        return VectorForm::avx2;
 #endif
+    return VectorForm::baseline;
+}
+} // namespace
+
+VectorForm vectorForm() noexcept
+{
+    const VectorForm supported = widestSupported();
+    const VectorForm allowed = widestAllowed.load (std::memory_order_relaxed);
+    return allowed < supported ? allowed : supported;
 }
 
-void restrictToBaselineForms (bool restrict) noexcept
+void limitVectorForms (VectorForm widest) noexcept
 {
-    baselineOnly.store (restrict, std::memory_order_relaxed);
+    widestAllowed.store (widest, std::memory_order_relaxed);
 }

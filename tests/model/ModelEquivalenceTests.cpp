@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -157,16 +158,23 @@ TEST (ModelEquivalence, SilenceGivesExactZeros)
     }
 }
 
-// The AVX2 forms of the vector loops compute every value with the same
-// operations as the baseline forms: a model stepped with each gives the same
-// bits.
-TEST (ModelEquivalence, BaselineAndAvx2FormsAgreeToTheBit)
+// The wider forms of the vector loops compute every value with the same
+// operations as the baseline forms: models stepped with each form the
+// processor has give the same bits.
+TEST (ModelEquivalence, VectorFormsAgreeToTheBit)
 {
-    if (! useAvx2Forms())
+    const VectorForm widest = vectorForm();
+    if (widest == VectorForm::baseline)
         GTEST_SKIP() << "this processor runs the baseline forms only";
 
-    auto avx2 = makeReadyModel();
-    auto baseline = makeReadyModel();
+    std::vector<VectorForm> narrower = { VectorForm::baseline };
+    if (widest == VectorForm::avx512)
+        narrower.push_back (VectorForm::avx2);
+
+    auto wide = makeReadyModel();
+    std::vector<std::unique_ptr<UpmixModel>> others;
+    for (size_t i = 0; i < narrower.size(); ++i)
+        others.push_back (makeReadyModel());
     std::mt19937 rng (22);
 
     for (int s = 0; s < 24; ++s)
@@ -176,11 +184,13 @@ TEST (ModelEquivalence, BaselineAndAvx2FormsAgreeToTheBit)
         if (s % 5 == 4)
             right = randomFrame (rng, 1.0);
 
-        const OutputFrames fast = runStep (*avx2, left, right);
-        restrictToBaselineForms (true);
-        const OutputFrames plain = runStep (*baseline, left, right);
-        restrictToBaselineForms (false);
-
-        ASSERT_TRUE (sameBits (fast, plain)) << "step " << s;
+        const OutputFrames expected = runStep (*wide, left, right);
+        for (size_t i = 0; i < narrower.size(); ++i)
+        {
+            limitVectorForms (narrower[i]);
+            const OutputFrames out = runStep (*others[i], left, right);
+            limitVectorForms (VectorForm::avx512);
+            ASSERT_TRUE (sameBits (out, expected)) << "form " << (int) narrower[i] << " step " << s;
+        }
     }
 }
