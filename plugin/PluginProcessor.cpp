@@ -4,6 +4,7 @@
 #include "Preferences.h"
 #include "SavedState.h"
 #include "SharedConstants.h"
+#include "SmoothedTarget.h"
 
 namespace
 {
@@ -146,12 +147,22 @@ void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeIn
 //==============================================================================
 void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const int numOutputs = getTotalNumOutputChannels();
+
+    inputPeakTap.prepareReadings (sampleRate, numOutputs, peakFallSeconds);
+    inputRmsTap.prepareReadings (sampleRate, numOutputs, rmsFallSeconds);
+    outputPeakTap.prepareReadings (sampleRate, numOutputs, peakFallSeconds);
+    outputRmsTap.prepareReadings (sampleRate, numOutputs, rmsFallSeconds);
+
+    for (auto* tap : { &inputPeakTap, &inputRmsTap, &outputPeakTap, &outputRmsTap })
+        tap->prepareRing (sampleRate, numOutputs);
+
     for (auto& smoother : gainSmoothers)
         smoother.reset (sampleRate, gainRampSeconds);
 
     const float wet = bypassValue->load() == 0.0f ? 1.0f : 0.0f;
     wetProportion.store (wet);
-    upmixProcessor.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), wet);
+    upmixProcessor.prepare (sampleRate, samplesPerBlock, numOutputs, wet);
 
     prepared.store (true);
 }
@@ -191,8 +202,8 @@ void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     auto gainFor = [this] (size_t index)
     { return juce::Decibels::decibelsToGain (gainValues[index]->load()); };
 
-    gainSmoothers[0].setTargetValue (gainFor (0));
-    gainSmoothers[1].setTargetValue (gainFor (1));
+    setSmoothedTarget (gainSmoothers[0], gainFor (0));
+    setSmoothedTarget (gainSmoothers[1], gainFor (1));
 
     std::array<bool, 6> soloed {};
 
@@ -205,11 +216,17 @@ void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     {
         const bool muted = muteValues[k]->load() != 0.0f;
         const bool audible = ! muted && (! anySolo || soloed[k]);
-        gainSmoothers[k + 2].setTargetValue (audible ? gainFor (k + 2) : 0.0f);
+        setSmoothedTarget (gainSmoothers[k + 2], audible ? gainFor (k + 2) : 0.0f);
     }
 
     gainSmoothers[0].applyGain (buffer.getWritePointer (0), numSamples);
     gainSmoothers[1].applyGain (buffer.getWritePointer (1), numSamples);
+
+    for (auto* tap : { &inputPeakTap, &inputRmsTap })
+    {
+        tap->advance (numSamples);
+        tap->push (buffer);
+    }
 
     // The mixer holds as many channels as there are outputs.
     const auto mixerChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), upmixProcessor.getNumMixerChannels()));
@@ -222,13 +239,46 @@ void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     for (size_t k = 0; k < 6; ++k)
         gainSmoothers[k + 2].applyGain (buffer.getWritePointer ((int) k), numSamples);
+
+    for (auto* tap : { &outputPeakTap, &outputRmsTap })
+    {
+        tap->advance (numSamples);
+        tap->push (buffer);
+    }
 }
 
 //==============================================================================
-float BrasqUpmixAudioProcessor::getInputPeakLevel (int) { return -61.0f; }
-float BrasqUpmixAudioProcessor::getInputRmsLevel (int) { return -61.0f; }
-float BrasqUpmixAudioProcessor::getPeakLevel (int) { return -61.0f; }
-float BrasqUpmixAudioProcessor::getRmsLevel (int) { return -61.0f; }
+float BrasqUpmixAudioProcessor::getInputPeakLevel (int channel)
+{
+    if (! prepared.load())
+        return MeterTap::noLevel;
+
+    return inputPeakTap.readLevel (channel, peakWindowSamples, MeterTap::Measure::peak);
+}
+
+float BrasqUpmixAudioProcessor::getInputRmsLevel (int channel)
+{
+    if (! prepared.load())
+        return MeterTap::noLevel;
+
+    return inputRmsTap.readLevel (channel, rmsWindowSamples, MeterTap::Measure::rms);
+}
+
+float BrasqUpmixAudioProcessor::getPeakLevel (int channel)
+{
+    if (! prepared.load() || getTotalNumOutputChannels() < 6)
+        return MeterTap::noLevel;
+
+    return outputPeakTap.readLevel (channel, peakWindowSamples, MeterTap::Measure::peak);
+}
+
+float BrasqUpmixAudioProcessor::getRmsLevel (int channel)
+{
+    if (! prepared.load() || getTotalNumOutputChannels() < 6)
+        return MeterTap::noLevel;
+
+    return outputRmsTap.readLevel (channel, rmsWindowSamples, MeterTap::Measure::rms);
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "LevelMeters.h"
 #include "UpmixProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -87,6 +88,7 @@ private:
     juce::ValueTree mouseOverTree;
     std::atomic<bool> prepared { false };
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 8> gainSmoothers;
+    MeterTap inputPeakTap, inputRmsTap, outputPeakTap, outputRmsTap;
     const int peakWindowSamples = 50;
     const int rmsWindowSamples = 14400;
     const double peakFallSeconds = 0.7;

@@ -11,13 +11,15 @@
 // short, has another magic, a length of 0 or less, or no parsable XML. Only
 // the bytes present are used, and the text ends early at a zero byte.
 //
-// Three guards keep a damaged or hostile block from harming the host, each
-// against a fault of the XML parser: text that is not valid UTF-8 is refused
-// (stray continuation bytes can send the parser into an endless loop), text
-// with more than maximumStateElementMarks '<' characters is refused (the
-// parser recurses once per nested element and would overflow the stack), and
-// the parser reads from a zero-padded copy (it can step one character past
-// the end of a truncated character reference).
+// Guards keep a damaged or hostile block from harming the host, each against
+// a fault of the class library's parsers: text that is not valid UTF-8 is
+// refused (stray continuation bytes can send the XML parser into an endless
+// loop), text with more than maximumStateElementMarks '<' characters is
+// refused (the XML parser recurses once per nested element and would
+// overflow the stack), the XML parser reads from a zero-padded copy (it can
+// step one character past the end of a truncated character reference), and
+// the exponents of parameter values are cut to four digits (the number
+// parser accumulates them in an int that overflows).
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
 constexpr int maximumStateElementMarks = 256;

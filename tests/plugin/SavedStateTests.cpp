@@ -180,6 +180,8 @@ TEST (SavedState, AcceptedVariants)
         { "lower-case root", "<parameters><PARAM id=\"C Gain\" value=\"3.5\"/></parameters>", 0, 3.5f },
         { "length beyond the data", "<Parameters><PARAM id=\"C Gain\" value=\"-2\"/></Parameters>", 1000, -2.0f },
         { "no declaration, no appended children", "<Parameters><PARAM id=\"C Gain\" value=\"1\"/></Parameters>", 0, 1.0f },
+        { "overlong exponent", "<Parameters><PARAM id=\"C Gain\" value=\"1e00099999999999\"/></Parameters>", 0, 12.0f },
+        { "overlong negative exponent", "<Parameters><PARAM id=\"C Gain\" value=\"-7e-77777777777\"/></Parameters>", 0, 0.0f },
     };
 
     for (const auto& c : cases)
