@@ -75,8 +75,10 @@ TEST (FrameAdapter, OutputDoesNotDependOnBlockSize)
     auto reference = makePrepared (1);
     const auto expected = runInBlocks (*reference, input, 1);
 
-    // Exactly one frame of framing delay: nothing comes out before it.
+    // Exactly one frame of framing delay: nothing comes out before it; the
+    // model's own output follows.
     EXPECT_TRUE (isSilent (expected, 0, frameSize));
+    EXPECT_FALSE (isSilent (expected, 0, total));
 
     for (int blockSize : { 64, 1000, 1024, 4096 })
     {
@@ -138,8 +140,9 @@ TEST (FrameAdapter, SkippedStepGivesASilentFrameAndOverrun)
 {
     auto adapter = makePrepared (512);
     auto& model = adapter->getModel();
-    runInBlocks (*adapter, makeInput (3 * frameSize), 512);
+    const auto steady = runInBlocks (*adapter, makeInput (12 * frameSize), 512);
     EXPECT_EQ (model.rtM_.errorStatus, nullptr);
+    EXPECT_FALSE (isSilent (steady, 11 * frameSize, frameSize));
 
     // A step still running when the next frame completes.
     model.OverrunFlag = true;
@@ -147,6 +150,7 @@ TEST (FrameAdapter, SkippedStepGivesASilentFrameAndOverrun)
 
     ASSERT_NE (model.rtM_.errorStatus, nullptr);
     EXPECT_STREQ (model.rtM_.errorStatus, "Overrun");
+    EXPECT_FALSE (isSilent (output, 0, frameSize));
     EXPECT_TRUE (isSilent (output, frameSize, frameSize));
 }
 
