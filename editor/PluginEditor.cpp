@@ -1,0 +1,92 @@
+#include "PluginEditor.h"
+
+#include "Preferences.h"
+#include "SharedConstants.h"
+
+#include <cmath>
+
+BrasqUpmixAudioProcessorEditor::BrasqUpmixAudioProcessorEditor (BrasqUpmixAudioProcessor& p,
+                                                                juce::ValueTree prefsToUse,
+                                                                juce::ValueTree mouseOverTreeToUse)
+    : AudioProcessorEditor (p)
+    , audioProcessor (p)
+    , prefs (prefsToUse)
+    , mouseOverTree (mouseOverTreeToUse)
+{
+    mainEditor = std::make_unique<MainEditor> (audioProcessor, mouseOverTree);
+    addAndMakeVisible (*mainEditor);
+
+    setResizable (true, true);
+
+    if (auto* constrainer = getConstrainer())
+    {
+        constrainer->setFixedAspectRatio (fixedAspectRatio);
+        constrainer->setMinimumWidth (minimumWidth);
+    }
+
+    // The stored scale is applied as it is, without the constrainer; the
+    // truncation matches the sizes the window itself produces.
+    const auto ratio = usableSizeRatio (prefs.getProperty (IDs::sizeRatio));
+    setSize ((int) (MainEditor::designWidth * (double) ratio), (int) (MainEditor::designHeight * (double) ratio));
+}
+
+BrasqUpmixAudioProcessorEditor::~BrasqUpmixAudioProcessorEditor()
+{
+    writePreferencesFile();
+    mainEditor.reset();
+}
+
+float BrasqUpmixAudioProcessorEditor::usableSizeRatio (const juce::var& stored)
+{
+    // Text that is not a number, and anything else that is not numeric,
+    // reads as 0.
+    const auto ratio = (float) (double) stored;
+
+    if (! std::isfinite (ratio) || ratio < minimumStoredRatio || ratio > maximumStoredRatio)
+        return 1.0f;
+
+    return ratio;
+}
+
+void BrasqUpmixAudioProcessorEditor::paint (juce::Graphics&)
+{
+}
+
+void BrasqUpmixAudioProcessorEditor::resized()
+{
+    const auto scale = (float) getWidth() / (float) mainEditor->getWidth();
+    mainEditor->setTransform (juce::AffineTransform::scale (scale));
+    mainEditor->setBounds (0, 0, mainEditor->getWidth(), mainEditor->getHeight());
+    prefs.setProperty (IDs::sizeRatio, (double) scale, nullptr);
+}
+
+void BrasqUpmixAudioProcessorEditor::writePreferencesFile() const
+{
+    const auto file = getPreferencesFile();
+
+    if (! file.exists())
+        file.create();
+
+    const juce::TemporaryFile temporary (file);
+    auto written = false;
+
+    {
+        juce::FileOutputStream stream (temporary.getFile(), 16384);
+
+        if (! stream.openedOk())
+            return;
+
+        const auto xml = prefs.createXml();
+
+        if (xml == nullptr)
+            return;
+
+        xml->writeTo (stream);
+        stream.flush();
+        // A failed write must not replace the previous file with a partial one.
+        written = stream.getStatus().wasOk();
+    }
+
+    if (written && temporary.getFile().existsAsFile())
+        temporary.overwriteTargetFileWithTemporary();
+}
