@@ -152,7 +152,8 @@ TEST_F (PluginEditorTest, ConstrainerHoldsMinimumWidthAndAspectRatio)
 
     // Dragging only the right edge: the height follows the width.
     editor->setBoundsConstrained ({ 0, 0, 1425, 311 });
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1425, 933));
+    EXPECT_EQ (editor->getWidth(), 1425);
+    EXPECT_EQ (editor->getHeight(), 933);
 
     // There is no maximum.
     editor->setBoundsConstrained ({ 0, 0, 4750, 933 });

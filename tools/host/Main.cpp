@@ -4,6 +4,7 @@
 
 #include "AudioFiles.h"
 #include "ChannelLevels.h"
+#include "EditorCommand.h"
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 #include "PluginReport.h"
@@ -206,7 +207,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     if (args.isEmpty())
-        return (std::cerr << usage, exitUsage);
+        return (std::cerr << usage << editorCommandUsage, exitUsage);
 
     const auto command = args[0];
     args.remove (0);
@@ -220,7 +221,9 @@ int main (int argc, char** argv)
         return runRender (args);
     if (command == "levels")
         return runLevels (args);
+    if (command == "editor")
+        return runEditorCommand (args);
 
-    std::cerr << usage;
+    std::cerr << usage << editorCommandUsage;
     return exitUsage;
 }

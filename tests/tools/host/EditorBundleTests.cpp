@@ -1,0 +1,143 @@
+// The real Lumeno.vst3's editor in a real window: the offline host opens it
+// through the bundle under a virtual X server, saves a picture, resizes and
+// closes it, in a separate process so that a crash or a leak report fails
+// the test.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::File hostTool { LUMENO_HOST_TOOL };
+const juce::File bundle { LUMENO_VST3_BUNDLE };
+
+constexpr int runTimeoutMs = 300000;
+
+// The plug-in writes the machine's preferences file when its window closes;
+// the test puts back whatever was there before, folders included.
+class PreservedFile
+{
+public:
+    explicit PreservedFile (const juce::File& f)
+        : file (f)
+        , existed (f.existsAsFile())
+    {
+        if (existed)
+            file.loadFileAsData (content);
+
+        for (auto folder = file.getParentDirectory(); ! folder.exists(); folder = folder.getParentDirectory())
+            createdFolder = folder;
+    }
+
+    ~PreservedFile()
+    {
+        if (existed)
+            file.replaceWithData (content.getData(), content.getSize());
+        else
+            file.deleteFile();
+
+        if (createdFolder != juce::File())
+            createdFolder.deleteRecursively();
+    }
+
+private:
+    juce::File file;
+    bool existed;
+    juce::MemoryBlock content;
+    juce::File createdFolder;
+};
+
+// Linux path of the preferences file: the common application data folder.
+juce::File machinePreferencesFile()
+{
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+        .getChildFile ("Application Support/BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml");
+}
+
+struct Run
+{
+    bool started = false;
+    juce::uint32 exitCode = 1;
+    juce::String output;
+};
+
+Run runEditor (const juce::String& scale, const juce::File& png)
+{
+    juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName(), "--scale", scale, "--png", png.getFullPathName() };
+
+    Run run;
+    juce::ChildProcess process;
+    run.started = process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+    if (! run.started)
+        return run;
+
+    run.output = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (runTimeoutMs))
+        process.kill();
+
+    run.exitCode = process.getExitCode();
+    return run;
+}
+
+bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
+{
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
+           && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+}
+
+struct EditorBundle : public ::testing::TestWithParam<std::tuple<const char*, int, int>>
+{
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-editor-bundle", "") };
+    const PreservedFile preferences { machinePreferencesFile() };
+
+    EditorBundle() { folder.createDirectory(); }
+    ~EditorBundle() override { folder.deleteRecursively(); }
+};
+} // namespace
+
+TEST_P (EditorBundle, OpensPaintsResizesAndClosesThroughTheBundle)
+{
+    const auto [scaleText, width, height] = GetParam();
+    const auto scale = juce::String (scaleText).getFloatValue();
+    const auto png = folder.getChildFile ("editor.png");
+
+    const auto run = runEditor (scaleText, png);
+    ASSERT_TRUE (run.started);
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("editor opened at " + juce::String (width) + " x " + juce::String (height))) << run.output;
+    EXPECT_TRUE (run.output.contains ("resized to 712 x 466, closed")) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), width);
+    ASSERT_EQ (image.getHeight(), height);
+
+    // Design coordinates scaled to the window: background, the three panels,
+    // the white title word and the blue bypass button's background.
+    const auto at = [&] (int x, int y)
+    { return image.getPixelAt ((int) ((float) x * scale), (int) ((float) y * scale)); };
+    const auto darkGrey = juce::Colour (0xFF424242);
+    const auto lightBlack = juce::Colour (0xFF2D2D2D);
+
+    EXPECT_TRUE (isNear (at (2, 300), darkGrey));
+    EXPECT_TRUE (isNear (at (545, 300), darkGrey));
+    EXPECT_TRUE (isNear (at (8, 300), lightBlack));
+    EXPECT_TRUE (isNear (at (142, 96), lightBlack));
+    EXPECT_TRUE (isNear (at (680, 300), lightBlack));
+
+    int whiteInTitle = 0;
+    for (int y = 4; y < 44; ++y)
+        for (int x = 16; x < 90; ++x)
+            whiteInTitle += at (x, y).getBrightness() > 0.9f ? 1 : 0;
+    EXPECT_GT (whiteInTitle, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales,
+                          EditorBundle,
+                          ::testing::Values (std::tuple { "1.0", 950, 622 }, std::tuple { "0.5", 475, 311 }),
+                          [] (const auto& info)
+                          { return "width" + std::to_string (std::get<1> (info.param)); });
