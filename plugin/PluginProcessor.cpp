@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "ParameterLayout.h"
+#include "PluginEditor.h"
 #include "Preferences.h"
 #include "SavedState.h"
 #include "SharedConstants.h"
@@ -72,7 +73,7 @@ BrasqUpmixAudioProcessor::~BrasqUpmixAudioProcessor()
 juce::AudioProcessorEditor* BrasqUpmixAudioProcessor::createEditor()
 {
     prefs = loadOrCreatePreferences();
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrasqUpmixAudioProcessorEditor (*this, prefs, mouseOverTree);
 }
 
 //==============================================================================
