@@ -119,6 +119,7 @@ TEST (ProcessorStress, AudioParametersStateAndMetersRunTogether)
     EXPECT_GT (blocksProcessed.load(), 100);
     EXPECT_GT (parameterChanges.load(), 100);
     EXPECT_GT (restores, 10);
+    EXPECT_GT (processor.getInputPeakLevel (0), -100.0f); // the meters saw the noise
 
     const auto on = solosSwitchedOn (processor);
     EXPECT_EQ (processor.getNumSolos(), on);
