@@ -4,6 +4,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+            return false;
+
+    return true;
+}
+} // namespace
 
 namespace Utility
 {
@@ -74,8 +88,10 @@ void Fifo::copyLatest (int channel, int windowSamples, float* destination) noexc
 }
 } // namespace Utility
 
-void MeterTap::prepareReadings (double sampleRate, int numChannels, double fallSeconds)
+void MeterTap::prepare (double sampleRate, int numChannels, double fallSeconds, int maxWindowSamples)
 {
+    const std::lock_guard<std::mutex> lock (storageLock);
+
     readings.clear();
     readings.resize ((size_t) std::max (0, numChannels));
 
@@ -87,12 +103,9 @@ void MeterTap::prepareReadings (double sampleRate, int numChannels, double fallS
 
     readingsAdvancedTo.assign (readings.size(), 0);
     samplesAdvanced.store (0);
-}
 
-void MeterTap::prepareRing (double sampleRate, int numChannels)
-{
     fifo.prepare (sampleRate, numChannels);
-    scratch.setSize (numChannels, fifo.capacity);
+    scratch.setSize (1, juce::jlimit (0, fifo.capacity, maxWindowSamples));
     scratch.clear();
 }
 
@@ -108,19 +121,32 @@ void MeterTap::push (const juce::AudioBuffer<float>& block) noexcept
 
 float MeterTap::readLevel (int channel, int windowSamples, Measure measure)
 {
+    const std::lock_guard<std::mutex> lock (storageLock);
+
     const auto hasChannel = channel >= 0
                             && (size_t) channel < readings.size()
-                            && channel < fifo.buffer.getNumChannels()
-                            && channel < scratch.getNumChannels();
+                            && channel < fifo.buffer.getNumChannels();
 
     // A window as long as the ring would leave pushes no room at all.
-    if (! hasChannel || windowSamples <= 0 || windowSamples >= fifo.capacity)
+    if (! hasChannel || windowSamples <= 0 || windowSamples >= fifo.capacity || windowSamples > scratch.getNumSamples())
         return noLevel;
 
-    fifo.copyLatest (channel, windowSamples, scratch.getWritePointer (channel));
+    auto* samples = scratch.getWritePointer (0);
+    fifo.copyLatest (channel, windowSamples, samples);
 
-    const auto x = measure == Measure::peak ? scratch.getMagnitude (channel, 0, windowSamples)
-                                            : scratch.getRMSLevel (channel, 0, windowSamples);
+    // The peak scan may pass over a NaN, so the window is checked first; a
+    // non-finite sample makes the sum of squares non-finite by itself (as do
+    // squares beyond the float range).
+    const auto x = measure == Measure::peak
+                       ? (allFinite (samples, windowSamples) ? scratch.getMagnitude (0, 0, windowSamples)
+                                                             : std::numeric_limits<float>::quiet_NaN())
+                       : scratch.getRMSLevel (0, 0, windowSamples);
+
+    if (! std::isfinite (x))
+    {
+        readings[(size_t) channel].setCurrentAndTargetValue (silence);
+        return noLevel;
+    }
 
     return applyBallistics ((size_t) channel, juce::Decibels::gainToDecibels (x, silence));
 }

@@ -150,13 +150,15 @@ void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 {
     const int numOutputs = getTotalNumOutputChannels();
 
-    inputPeakTap.prepareReadings (sampleRate, numOutputs, peakFallSeconds);
-    inputRmsTap.prepareReadings (sampleRate, numOutputs, rmsFallSeconds);
-    outputPeakTap.prepareReadings (sampleRate, numOutputs, peakFallSeconds);
-    outputRmsTap.prepareReadings (sampleRate, numOutputs, rmsFallSeconds);
+    // The output meters measure only a full upmix; with fewer than six
+    // outputs they hold no channel, so their getters report no level without
+    // reading the bus layout, which a host may change on another thread.
+    const int outputMeterChannels = numOutputs >= 6 ? numOutputs : 0;
 
-    for (auto* tap : { &inputPeakTap, &inputRmsTap, &outputPeakTap, &outputRmsTap })
-        tap->prepareRing (sampleRate, numOutputs);
+    inputPeakTap.prepare (sampleRate, numOutputs, peakFallSeconds, peakWindowSamples);
+    inputRmsTap.prepare (sampleRate, numOutputs, rmsFallSeconds, rmsWindowSamples);
+    outputPeakTap.prepare (sampleRate, outputMeterChannels, peakFallSeconds, peakWindowSamples);
+    outputRmsTap.prepare (sampleRate, outputMeterChannels, rmsFallSeconds, rmsWindowSamples);
 
     for (auto& smoother : gainSmoothers)
         smoother.reset (sampleRate, gainRampSeconds);
@@ -267,7 +269,7 @@ float BrasqUpmixAudioProcessor::getInputRmsLevel (int channel)
 
 float BrasqUpmixAudioProcessor::getPeakLevel (int channel)
 {
-    if (! prepared.load() || getTotalNumOutputChannels() < 6)
+    if (! prepared.load())
         return MeterTap::noLevel;
 
     return outputPeakTap.readLevel (channel, peakWindowSamples, MeterTap::Measure::peak);
@@ -275,7 +277,7 @@ float BrasqUpmixAudioProcessor::getPeakLevel (int channel)
 
 float BrasqUpmixAudioProcessor::getRmsLevel (int channel)
 {
-    if (! prepared.load() || getTotalNumOutputChannels() < 6)
+    if (! prepared.load())
         return MeterTap::noLevel;
 
     return outputRmsTap.readLevel (channel, rmsWindowSamples, MeterTap::Measure::rms);

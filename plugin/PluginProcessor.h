@@ -52,7 +52,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Level getters for the editor, in dB: -100 for silence, -61 when no level
-    // is available. Message thread only.
+    // is available (also for a window holding a non-finite sample). Message
+    // thread only; safe while the host re-prepares on another thread.
     float getInputPeakLevel (int channel);
     float getInputRmsLevel (int channel);
     float getPeakLevel (int channel);
@@ -88,6 +89,8 @@ private:
     juce::ValueTree mouseOverTree;
     std::atomic<bool> prepared { false };
     std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, 8> gainSmoothers;
+    // Sized by prepareToPlay, fed by processBlock, read by the level getters;
+    // each tap's comment says which thread owns which part.
     MeterTap inputPeakTap, inputRmsTap, outputPeakTap, outputRmsTap;
     const int peakWindowSamples = 50;
     const int rmsWindowSamples = 14400;

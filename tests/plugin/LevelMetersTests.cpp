@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -13,8 +16,7 @@ constexpr int rmsWindow = 14400;
 
 void prepare (MeterTap& tap, double sampleRate, int numChannels)
 {
-    tap.prepareReadings (sampleRate, numChannels, fallSeconds);
-    tap.prepareRing (sampleRate, numChannels);
+    tap.prepare (sampleRate, numChannels, fallSeconds, rmsWindow);
 }
 
 juce::AudioBuffer<float> makeBlock (int numChannels, int numSamples, const std::function<float (int)>& sampleAt)
@@ -290,5 +292,88 @@ TEST (LevelMeters, RmsWindowThatDoesNotFitTheRingReadsNoLevel)
             EXPECT_GT (rms (tap), -100.0f) << c.sampleRate;
         else
             EXPECT_EQ (rms (tap), -61.0f) << c.sampleRate;
+    }
+}
+
+TEST (LevelMeters, WindowLongerThanTheScratchReadsNoLevel)
+{
+    MeterTap tap;
+    tap.prepare (48000.0, 2, fallSeconds, peakWindow);
+    process (tap, makeBlock (2, 20000, [] (int)
+                             { return 0.5f; }));
+
+    EXPECT_EQ (tap.scratch.getNumSamples(), peakWindow);
+    EXPECT_EQ (rms (tap), -61.0f);
+    EXPECT_NEAR (peak (tap), -6.0206f, 1.0e-3f);
+}
+
+TEST (LevelMeters, NonFiniteSampleReadsNoLevelWhileInTheWindowThenTheAudioAgain)
+{
+    constexpr float quiet = 0.25f;
+    const float quietLevel = 20.0f * std::log10 (quiet);
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        MeterTap::Measure measure;
+        int window;
+        float bad;
+        int position; // of the bad sample among the latest `window` samples
+    };
+
+    std::vector<Case> cases;
+    for (auto [measure, window] : { std::pair { MeterTap::Measure::peak, peakWindow }, std::pair { MeterTap::Measure::rms, rmsWindow } })
+        for (auto bad : { nan, inf, -inf })
+            for (auto position : { 0, window / 2, window - 1 })
+                cases.push_back ({ measure, window, bad, position });
+
+    // Finite samples whose squares overflow the float range.
+    cases.push_back ({ MeterTap::Measure::rms, rmsWindow, 1.0e20f, 7 });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "window " << c.window << ", sample " << c.bad << " at " << c.position);
+        const auto read = [&] (MeterTap& tap, int channel)
+        { return tap.readLevel (channel, c.window, c.measure); };
+        const auto readingIsFinite = [] (MeterTap& tap)
+        { return std::isfinite (tap.readings[0].getCurrentValue()) && std::isfinite (tap.readings[0].getTargetValue()); };
+
+        MeterTap tap;
+        prepare (tap, 48000.0, 2);
+        read (tap, 0);
+
+        // A loud reading first: nothing of it may come back after the bad sample.
+        process (tap, makeBlock (2, c.window, [] (int)
+                                 { return 0.5f; }));
+        ASSERT_NEAR (read (tap, 0), -6.0206f, 1.0e-3f);
+
+        auto block = makeBlock (2, c.window, [] (int)
+                                { return quiet; });
+        block.setSample (0, c.position, c.bad);
+        process (tap, block);
+
+        EXPECT_EQ (read (tap, 0), -61.0f);
+        EXPECT_TRUE (readingIsFinite (tap));
+        EXPECT_GE (read (tap, 1), quietLevel - 1.0e-3f);
+
+        // Still inside the window after `position` more samples...
+        process (tap, makeBlock (2, c.position, [] (int)
+                                 { return quiet; }));
+        EXPECT_EQ (read (tap, 0), -61.0f);
+
+        // ...and gone one sample later: the audio's own level, at once.
+        process (tap, makeBlock (2, 1, [] (int)
+                                 { return quiet; }));
+        EXPECT_NEAR (read (tap, 0), quietLevel, 1.0e-4f);
+
+        // The reading falls as ever once the audio goes silent.
+        process (tap, silentBlock (2, c.window));
+        EXPECT_NEAR (read (tap, 0), quietLevel, 1.0e-4f);
+        process (tap, silentBlock (2, 3360));
+        const auto falling = read (tap, 0);
+        EXPECT_LT (falling, quietLevel - 1.0f);
+        EXPECT_GT (falling, -100.0f);
+        EXPECT_TRUE (readingIsFinite (tap));
     }
 }

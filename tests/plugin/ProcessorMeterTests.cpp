@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 using namespace testsupport;
 
@@ -103,4 +105,97 @@ TEST (ProcessorMeters, FewerThanSixOutputsFeedNothing)
 
     EXPECT_EQ (rig.processor.getInputPeakLevel (0), -100.0f);
     EXPECT_EQ (rig.processor.getPeakLevel (0), -61.0f);
+}
+
+namespace
+{
+// Samples since the last non-finite one, per channel, over every block seen.
+struct FiniteRun
+{
+    void follow (const juce::AudioBuffer<float>& block)
+    {
+        for (int ch = 0; ch < 6; ++ch)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                since[(size_t) ch] = std::isfinite (block.getSample (ch, i)) ? since[(size_t) ch] + 1 : 0;
+    }
+
+    bool windowIsFinite (int channel, int window) const { return since[(size_t) channel] >= window; }
+
+    std::array<long, 6> since { 1L << 40, 1L << 40, 1L << 40, 1L << 40, 1L << 40, 1L << 40 };
+};
+} // namespace
+
+TEST (ProcessorMeters, NonFiniteSamplesReadNoLevelUntilTheyLeaveTheWindow)
+{
+    constexpr int blockSize = 512;
+    constexpr int peakWindow = 50;
+    constexpr int rmsWindow = 14400;
+    const float inputLevel = levelOf (0.5f);
+
+    struct Case
+    {
+        float bad;
+        int channel;
+    };
+
+    for (auto c : { Case { std::numeric_limits<float>::quiet_NaN(), 0 },
+                    Case { std::numeric_limits<float>::infinity(), 1 },
+                    Case { -std::numeric_limits<float>::infinity(), 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.bad << " on input " << c.channel);
+        ProcessorRig rig;
+        rig.prepare();
+        readAllMeters (rig.processor);
+        rig.run (48000, blockSize, 0.5f, 0.5f); // past the input gains' first ramp
+
+        // The bad sample is the last of its block.
+        auto& buffer = rig.buffer;
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, blockSize);
+        buffer.setSample (c.channel, blockSize - 1, c.bad);
+        rig.processor.processBlock (buffer, rig.midi);
+        rig.playHead.timeInSamples += blockSize;
+
+        FiniteRun outputs;
+        outputs.follow (buffer);
+
+        const int other = 1 - c.channel;
+        EXPECT_EQ (rig.processor.getInputPeakLevel (c.channel), -61.0f);
+        EXPECT_EQ (rig.processor.getInputRmsLevel (c.channel), -61.0f);
+        EXPECT_NEAR (rig.processor.getInputPeakLevel (other), inputLevel, 1.0e-3f);
+        EXPECT_NEAR (rig.processor.getInputRmsLevel (other), inputLevel, 1.0e-3f);
+
+        // Input: the peak window is clean after one block, the RMS window
+        // after 14400 samples. Output: whatever the upmix makes of it, a
+        // channel with a non-finite sample in the window reads no level.
+        const int blocksUntilRmsIsClean = rmsWindow / blockSize + 1;
+
+        for (int block = 1; block <= 40; ++block)
+        {
+            outputs.follow (rig.process (blockSize, 0.5f, 0.5f));
+
+            EXPECT_NEAR (rig.processor.getInputPeakLevel (c.channel), inputLevel, 1.0e-3f) << block;
+            if (block < blocksUntilRmsIsClean)
+                EXPECT_EQ (rig.processor.getInputRmsLevel (c.channel), -61.0f) << block;
+            else
+                EXPECT_NEAR (rig.processor.getInputRmsLevel (c.channel), inputLevel, 1.0e-3f) << block;
+
+            for (int ch = 0; ch < 6; ++ch)
+            {
+                const auto peak = rig.processor.getPeakLevel (ch);
+                const auto rms = rig.processor.getRmsLevel (ch);
+
+                if (outputs.windowIsFinite (ch, peakWindow))
+                    EXPECT_TRUE (peak >= -100.0f && peak != -61.0f) << "block " << block << ", output " << ch << ": " << peak;
+                else
+                    EXPECT_EQ (peak, -61.0f) << "block " << block << ", output " << ch;
+
+                if (outputs.windowIsFinite (ch, rmsWindow))
+                    EXPECT_TRUE (rms >= -100.0f && rms != -61.0f) << "block " << block << ", output " << ch << ": " << rms;
+                else
+                    EXPECT_EQ (rms, -61.0f) << "block " << block << ", output " << ch;
+            }
+        }
+    }
 }
