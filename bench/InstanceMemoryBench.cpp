@@ -47,6 +47,10 @@ void preparedInstance (benchmark::State& state, double sampleRate)
         benchmark::DoNotOptimize (processor.get());
     }
 
+    // A sanitizer's allocator bypasses the C library's counters.
+    if (heap <= 0.0)
+        state.SkipWithError ("no heap figures from mallinfo2: measure in a build without sanitizers");
+
     state.counters["heap_MiB"] = heap / mebibyte;
 }
 } // namespace
