@@ -46,8 +46,9 @@ public:
 //   takes the lock: between two prepares it only writes ring samples and
 //   writePos (push) and counts samplesAdvanced (advance), which readLevel()
 //   reaches through atomics alone.
-// - readings, readingsAdvancedTo and scratch belong to whoever holds
-//   storageLock; the audio thread never touches them.
+// - readings, readingsAdvancedTo, scratch and the ring's size belong to
+//   whoever holds storageLock; the audio thread never touches the first
+//   three and only reads the ring's size.
 struct MeterTap
 {
     enum class Measure
