@@ -375,11 +375,16 @@ protected:
     {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>";
 
-        for (const auto* id : parameterIDs)
+        for (const std::string id : parameterIDs)
         {
-            const auto value = std::strcmp (id, "Lf Gain") == 0 ? lfGain : std::strcmp (id, "C Gain") == 0 ? cGain
-                                                                                                           : 0.0;
-            xml += "<PARAM id=\"" + std::string (id) + "\" value=\"" + std::to_string (value) + "\"/>";
+            auto value = 0.0;
+
+            if (id == "Lf Gain")
+                value = lfGain;
+            else if (id == "C Gain")
+                value = cGain;
+
+            xml += "<PARAM id=\"" + id + "\" value=\"" + std::to_string (value) + "\"/>";
         }
 
         xml += "</Parameters>";
@@ -431,6 +436,8 @@ TEST_F (Vst3StateTrailer, CraftedTrailerSizes)
         { "size -1", craftedBlock (~0ull), -6.0, true },
         { "size -2^63", craftedBlock (1ull << 63), -6.0, true },
         { "size one byte past the block", craftedBlock (fillsBlock + 1), -6.0, true },
+        // An empty trailer: the processor gets the block without it.
+        { "size 0", craftedBlock (0), -6.0, true },
         // A trailer that fills the block: the private data is read (no
         // "Bypass" in it: off), and the processor gets no state at all.
         { "size filling the block", craftedBlock (fillsBlock), 3.0, false },
@@ -498,6 +505,9 @@ TEST_F (Vst3StateTrailer, MutatedTrailersNeverCrashAndKeepTheState)
     const size_t sizeFieldAt = saved.size() - identifierBytes - 8;
     const uint64_t fitting = saved.size() - trailerOverhead;
 
+    // A fixed seed: JUCE's reader of the private data trusts the counts in
+    // it, and some byte values there make it loop for minutes (not a memory
+    // fault); these runs stay clear of them.
     std::mt19937_64 random (0x4c756d656e6f);
     const uint64_t nearLimits[] = { 0, realPrivateSize, fitting, fitting + 1, ~0ull, 1ull << 63, 1ull << 32 };
 
