@@ -3,13 +3,14 @@
 // store these in their projects), categories, versions and flags. No
 // processor is created here.
 
+#include "Vst3Module.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 namespace
@@ -43,38 +44,10 @@ constexpr uint32 brsq = 0x42525351, upmi = 0x55504D49;
 class Vst3Factory : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        library = dlopen (LUMENO_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (library, nullptr) << dlerror();
+    void SetUp() override { ASSERT_NE (factory, nullptr); }
 
-        auto moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (library, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (library, "GetPluginFactory"));
-        ASSERT_NE (moduleEntry, nullptr);
-        ASSERT_NE (dlsym (library, "ModuleExit"), nullptr);
-        ASSERT_NE (getFactory, nullptr);
-        ASSERT_TRUE (moduleEntry (library));
-
-        factory = getFactory();
-        ASSERT_NE (factory, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (factory != nullptr)
-            factory->release();
-
-        if (library != nullptr)
-        {
-            if (auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (library, "ModuleExit")))
-                moduleExit();
-
-            dlclose (library);
-        }
-    }
-
-    void* library = nullptr;
-    IPluginFactory* factory = nullptr;
+    Vst3Module module { LUMENO_VST3_BINARY };
+    IPluginFactory* factory = module.factory();
 };
 } // namespace
 
