@@ -1,0 +1,16 @@
+// Reading the host tool's options: every refusal names the option, the value
+// and what is accepted.
+
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// True when the arguments ask for the usage (-h or --help anywhere).
+bool asksForHelp (const juce::StringArray& args);
+
+// Reads the value after args[index] (the option) as a whole number from
+// minimum to maximum; `what` names the quantity in the message.
+bool readWholeNumber (const juce::StringArray& args, int index, int minimum, int maximum, const juce::String& what, int& value, juce::String& error);
+
+// The same for a decimal number.
+bool readNumber (const juce::StringArray& args, int index, double minimum, double maximum, const juce::String& what, double& value, juce::String& error);
