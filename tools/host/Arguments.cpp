@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -13,6 +14,12 @@ bool hasValue (const juce::StringArray& args, int index, const juce::String& ran
     return false;
 }
 } // namespace
+
+int reportBadArgument (const juce::String& message)
+{
+    std::cerr << "lumeno-host: " << message << "\n(lumeno-host --help prints the usage)" << std::endl;
+    return 2;
+}
 
 bool asksForHelp (const juce::StringArray& args)
 {

@@ -5,6 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+// Prints the message and where the usage is to stderr; returns the exit code
+// of a bad argument, 2.
+int reportBadArgument (const juce::String& message);
+
 // True when the arguments ask for the usage (-h or --help anywhere).
 bool asksForHelp (const juce::StringArray& args);
 

@@ -25,7 +25,6 @@ const char* const editorCommandUsage =
 namespace
 {
 constexpr int exitFailure = 1;
-constexpr int exitUsage = 2;
 constexpr double minimumScale = 0.25;
 constexpr double maximumScale = 4.0;
 
@@ -130,7 +129,7 @@ int runEditorCommand (const juce::StringArray& args)
     juce::String error;
 
     if (! parse (args, command, error))
-        return (std::cerr << "lumeno-host: " << error << "\n(lumeno-host --help prints the usage)" << std::endl, exitUsage);
+        return reportBadArgument (error);
 
     initialiseXlibForHosting();
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();

@@ -50,12 +50,6 @@ int fail (const juce::String& message)
     return exitFailure;
 }
 
-int usageError (const juce::String& message)
-{
-    std::cerr << "lumeno-host: " << message << "\n(lumeno-host --help prints the usage)" << std::endl;
-    return exitUsage;
-}
-
 juce::File fileArgument (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -64,7 +58,7 @@ juce::File fileArgument (const juce::String& path)
 int runInfo (const juce::StringArray& args)
 {
     if (args.size() != 1)
-        return usageError ("info needs one argument, the plug-in: lumeno-host info <plugin.vst3>");
+        return reportBadArgument ("info needs one argument, the plug-in: lumeno-host info <plugin.vst3>");
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
@@ -197,10 +191,10 @@ int runRender (const juce::StringArray& args)
     juce::String error;
 
     if (! parseRender (args, command, error))
-        return usageError (error);
+        return reportBadArgument (error);
 
     if (! command.output.hasFileExtension (".wav"))
-        return usageError ("cannot write " + command.output.getFileName() + ": the output is written as WAV only; name it with the extension .wav");
+        return reportBadArgument ("cannot write " + command.output.getFileName() + ": the output is written as WAV only; name it with the extension .wav");
 
     const auto reader = openAudioFile (command.input, error);
 
@@ -211,7 +205,7 @@ int runRender (const juce::StringArray& args)
         return fail (command.input.getFileName() + " has " + countOf (reader->numChannels, "channel") + "; the upmix needs a stereo file");
 
     if (isSameFile (command.input, command.output))
-        return usageError ("the output " + command.output.getFullPathName() + " is the input file; name another output file");
+        return reportBadArgument ("the output " + command.output.getFullPathName() + " is the input file; name another output file");
 
     const auto sampleRate = reader->sampleRate;
     const auto inputLength = reader->lengthInSamples;
@@ -270,7 +264,7 @@ int runRender (const juce::StringArray& args)
 int runLevels (const juce::StringArray& args)
 {
     if (args.size() != 1)
-        return usageError ("levels needs one argument, the file: lumeno-host levels <file.wav>");
+        return reportBadArgument ("levels needs one argument, the file: lumeno-host levels <file.wav>");
 
     AudioClip clip;
     juce::String error;
@@ -310,5 +304,5 @@ int main (int argc, char** argv)
     if (command == "editor")
         return runEditorCommand (args);
 
-    return usageError ("unknown command " + command.quoted() + "; the commands are info, render, levels and editor");
+    return reportBadArgument ("unknown command " + command.quoted() + "; the commands are info, render, levels and editor");
 }
