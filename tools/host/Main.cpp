@@ -266,13 +266,13 @@ int runLevels (const juce::StringArray& args)
     if (args.size() != 1)
         return reportBadArgument ("levels needs one argument, the file: lumeno-host levels <file.wav>");
 
-    AudioClip clip;
     juce::String error;
+    const auto reader = openAudioFile (fileArgument (args[0]), error);
 
-    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), clip, error))
+    if (reader == nullptr)
         return fail (error);
 
-    std::cout << formatLevels (measureChannels (clip));
+    std::cout << formatLevels (measureChannels (*reader));
     return 0;
 }
 } // namespace

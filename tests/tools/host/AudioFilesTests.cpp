@@ -114,4 +114,23 @@ TEST (ChannelLevels, SurroundChannelsAreNamedAndMeasured)
     }
 
     EXPECT_TRUE (formatLevels (levels).startsWith ("Lf   peak  -20.0 dBFS"));
+
+    // Read from a file in pieces, integer samples included, the same.
+    for (int bits : { 32, 24 })
+    {
+        juce::TemporaryFile temp (".wav");
+        juce::String error;
+        ASSERT_TRUE (writeWavFile (temp.getFile(), surroundClip(), bits, error)) << error;
+        const auto reader = openAudioFile (temp.getFile(), error);
+        ASSERT_NE (reader, nullptr) << error;
+        const auto fromFile = measureChannels (*reader);
+        ASSERT_EQ (fromFile.size(), 6u);
+
+        for (size_t ch = 0; ch < 6; ++ch)
+        {
+            EXPECT_EQ (fromFile[ch].name, levels[ch].name);
+            EXPECT_NEAR (fromFile[ch].peakDb, levels[ch].peakDb, 1.0e-3f) << bits;
+            EXPECT_NEAR (fromFile[ch].rmsDb, levels[ch].rmsDb, 1.0e-3f) << bits;
+        }
+    }
 }
