@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "Plural.h"
+
 #include <cmath>
 
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
@@ -149,9 +151,4 @@ bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSam
     }
 
     return writer.finish (error);
-}
-
-juce::String countOf (juce::int64 count, const juce::String& singular)
-{
-    return juce::String (count) + " " + singular + (count == 1 ? "" : "s");
 }

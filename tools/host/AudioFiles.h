@@ -46,6 +46,3 @@ private:
 
 // Writes a whole clip with a WavFileWriter.
 bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSample, juce::String& error);
-
-// "1 channel", "2 channels".
-juce::String countOf (juce::int64 count, const juce::String& singular);

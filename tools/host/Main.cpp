@@ -9,6 +9,7 @@
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 #include "PluginReport.h"
+#include "Plural.h"
 
 #include <iostream>
 #include <sys/stat.h>
