@@ -159,27 +159,21 @@ INSTANTIATE_TEST_SUITE_P (Scales,
 
 TEST_F (EditorRuns, LeavesTheStoredScaleAsItFoundItUnlessToldToKeep)
 {
-    struct Case
-    {
-        juce::StringArray options;
-        juce::String nextOpening; // empty: as the first run opened
+    // The first run stores 0.5 on purpose; the second shows and resizes the
+    // window at other scales and must leave 0.5 stored.
+    const juce::StringArray runs[] = {
+        { "--scale", "0.5", "--keep" },
+        { "--scale", "1.0", "--resize", "0.75" },
     };
 
-    const Case cases[] = {
-        { { "--scale", "0.5", "--resize", "0.75" }, {} },
-        { { "--scale", "0.5", "--keep" }, "475 x 311" },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& options : runs)
     {
-        const auto first = runEditor (c.options);
-        ASSERT_EQ (first.exitCode, 0u) << first.output;
-        const auto second = runEditor ({});
-        ASSERT_EQ (second.exitCode, 0u) << second.output;
-
-        const auto expected = c.nextOpening.isEmpty() ? openedSize (first) : c.nextOpening;
-        EXPECT_EQ (openedSize (second), expected) << c.options.joinIntoString (" ") << "\n"
-                                                  << first.output << second.output;
+        const auto run = runEditor (options);
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        const auto next = runEditor ({});
+        ASSERT_EQ (next.exitCode, 0u) << next.output;
+        EXPECT_EQ (openedSize (next), "475 x 311") << options.joinIntoString (" ") << "\n"
+                                                   << run.output << next.output;
     }
 }
 
