@@ -21,6 +21,11 @@ int reportBadArgument (const juce::String& message)
     return 2;
 }
 
+bool isOption (const juce::String& arg)
+{
+    return arg.startsWithChar ('-') && arg.length() > 1;
+}
+
 bool asksForHelp (const juce::StringArray& args)
 {
     return args.contains ("--help") || args.contains ("-h");

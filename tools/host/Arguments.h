@@ -9,6 +9,9 @@
 // of a bad argument, 2.
 int reportBadArgument (const juce::String& message);
 
+// True for "-x" and "--x"; "-" alone names a file.
+bool isOption (const juce::String& arg);
+
 // True when the arguments ask for the usage (-h or --help anywhere).
 bool asksForHelp (const juce::StringArray& args);
 

@@ -82,7 +82,7 @@ bool parse (const juce::StringArray& args, EditorCommand& command, juce::String&
         {
             command.steps.keepLastSize = true;
         }
-        else if (arg.startsWith ("-") && arg.length() > 1)
+        else if (isOption (arg))
         {
             error = "unknown option " + arg + " for editor; the options are --scale, --png, --resize and --keep";
             return false;

@@ -58,8 +58,8 @@ juce::File fileArgument (const juce::String& path)
 
 int runInfo (const juce::StringArray& args)
 {
-    if (args.size() != 1)
-        return reportBadArgument ("info needs one argument, the plug-in: lumeno-host info <plugin.vst3>");
+    if (args.size() != 1 || isOption (args[0]))
+        return reportBadArgument ("info takes no options and one argument, the plug-in: lumeno-host info <plugin.vst3>");
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
@@ -124,7 +124,7 @@ bool parseRender (const juce::StringArray& args, RenderCommand& command, juce::S
             command.bits = value.getIntValue();
             ++i;
         }
-        else if (arg.startsWith ("-") && arg.length() > 1)
+        else if (isOption (arg))
         {
             error = "unknown option " + arg + " for render; the options are --block, --tail, --raw and --bits";
             return false;
@@ -264,8 +264,8 @@ int runRender (const juce::StringArray& args)
 
 int runLevels (const juce::StringArray& args)
 {
-    if (args.size() != 1)
-        return reportBadArgument ("levels needs one argument, the file: lumeno-host levels <file.wav>");
+    if (args.size() != 1 || isOption (args[0]))
+        return reportBadArgument ("levels takes no options and one argument, the file: lumeno-host levels <file.wav>");
 
     juce::String error;
     const auto reader = openAudioFile (fileArgument (args[0]), error);

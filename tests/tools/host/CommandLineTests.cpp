@@ -166,8 +166,9 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
 
         // lumeno-host's commands and options.
         { hostTool, { "frobnicate" }, 2, { "unknown command \"frobnicate\"", "info, render, levels and editor" } },
-        { hostTool, { "info" }, 2, { "info needs one argument" } },
-        { hostTool, { "levels" }, 2, { "levels needs one argument" } },
+        { hostTool, { "info" }, 2, { "info takes no options and one argument" } },
+        { hostTool, { "levels" }, 2, { "levels takes no options and one argument" } },
+        { hostTool, { "levels", "--peak" }, 2, { "levels takes no options" } },
         { hostTool, { "render", b, "in.wav" }, 2, { "render needs three arguments, not 2" } },
         { hostTool, { "render", b, "in.wav", "out.wav", "--block", "0" }, 2, { "--block 0:", "1 to 65536" } },
         { hostTool, { "render", b, "in.wav", "out.wav", "--block", "-5" }, 2, { "--block -5:", "1 to 65536" } },
