@@ -8,10 +8,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
-int main()
+namespace
 {
+const char* const usage = "usage: lumeno_fft_wisdom > model/FftWisdom.cpp\n"
+                          "  plan the model's transforms patiently (this takes a while) and write\n"
+                          "  the wisdom as the source file model/FftWisdom.cpp to standard output\n";
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
+
+    if (argc > 1)
+    {
+        std::fprintf (stderr, "lumeno_fft_wisdom: unexpected argument '%s': the tool takes none\n%s", argv[1], usage);
+        return 2;
+    }
+
     fftw_forget_wisdom();
 
     FftPlans plans {};

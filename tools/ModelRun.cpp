@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -121,6 +122,12 @@ int main (int argc, char** argv)
         printUsage (stderr);
         return fail (exitUsage, "expected an input and an output file");
     }
+
+    struct stat inputStatus
+    {
+    };
+    if (stat (paths[0].c_str(), &inputStatus) != 0 && errno == ENOENT)
+        return fail (exitFailure, "no such file: '" + paths[0] + "'");
 
     std::ifstream in (paths[0], std::ios::binary);
     if (! in)

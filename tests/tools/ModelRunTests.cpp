@@ -115,7 +115,7 @@ TEST_F (ModelRun, BadInputFailsWithAMessage)
         std::string args, message;
     };
     const Case cases[] = {
-        { "'" + path ("missing.f64") + "' '" + path ("out.f64") + "'", "cannot open input file" },
+        { "'" + path ("missing.f64") + "' '" + path ("out.f64") + "'", "no such file" },
         { "'" + path ("odd.f64") + "' '" + path ("out.f64") + "'", "not a whole number of stereo float64 samples" },
         { "--frobnicate '" + path ("empty.f64") + "' '" + path ("out.f64") + "'", "unknown option '--frobnicate'" },
         { "--reset-before=1,x '" + path ("empty.f64") + "' '" + path ("out.f64") + "'", "bad frame list" },

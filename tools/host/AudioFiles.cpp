@@ -1,16 +1,39 @@
 #include "AudioFiles.h"
 
-bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error)
+#include "Plural.h"
+
+#include <cmath>
+
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
 {
+    if (file.isDirectory())
+    {
+        error = file.getFullPathName() + " is a folder, not a WAV or AIFF file";
+        return nullptr;
+    }
+
+    if (! file.existsAsFile())
+    {
+        error = "no such file: " + file.getFullPathName();
+        return nullptr;
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-    {
         error = "cannot read " + file.getFullPathName() + " as WAV or AIFF";
+
+    return reader;
+}
+
+bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error)
+{
+    const auto reader = openAudioFile (file, error);
+
+    if (reader == nullptr)
         return false;
-    }
 
     if (reader->lengthInSamples > std::numeric_limits<int>::max())
     {
@@ -25,33 +48,107 @@ bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error
     return true;
 }
 
-bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSample, juce::String& error)
+bool WavFileWriter::open (const juce::File& file, double sampleRate, const juce::AudioChannelSet& layout, int bitsPerSample, juce::String& error)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
+    target = file;
+    const auto folder = file.getParentDirectory();
+
+    if (file.isDirectory())
+    {
+        error = "cannot write " + file.getFullPathName() + ": it is a folder";
+        return false;
+    }
+
+    if (! folder.isDirectory())
+    {
+        error = "cannot write " + file.getFullPathName() + ": no such folder " + folder.getFullPathName();
+        return false;
+    }
+
+    temporary = std::make_unique<juce::TemporaryFile> (file);
+    auto stream = temporary->getFile().createOutputStream();
 
     if (stream == nullptr)
     {
-        error = "cannot write " + file.getFullPathName();
+        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + folder.getFullPathName();
         return false;
     }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), clip.sampleRate, clip.layout, bitsPerSample, {}, 0));
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, layout, bitsPerSample, {}, 0));
 
     if (writer == nullptr)
     {
-        error = "WAV cannot hold " + juce::String (clip.audio.getNumChannels()) + " channels at " + juce::String (bitsPerSample) + " bits";
+        error = "WAV cannot hold " + countOf (layout.size(), "channel") + " at " + juce::String (bitsPerSample) + " bits";
         return false;
     }
 
     stream.release(); // the writer owns it now
+    clips = bitsPerSample < 32;
+    clippedSamples = 0;
+    clippedPeak = 0.0f;
+    return true;
+}
 
-    if (! writer->writeFromAudioSampleBuffer (clip.audio, 0, clip.audio.getNumSamples()))
+bool WavFileWriter::write (const juce::AudioBuffer<float>& audio, int numSamples)
+{
+    if (clips)
+    {
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        {
+            if (audio.getMagnitude (ch, 0, numSamples) <= 1.0f)
+                continue;
+
+            const auto* samples = audio.getReadPointer (ch);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto magnitude = std::abs (samples[i]);
+
+                if (magnitude > 1.0f)
+                {
+                    ++clippedSamples;
+                    clippedPeak = std::max (clippedPeak, magnitude);
+                }
+            }
+        }
+    }
+
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
+}
+
+bool WavFileWriter::finish (juce::String& error)
+{
+    if (writer == nullptr)
+    {
+        error = "nothing was written to " + target.getFullPathName();
+        return false;
+    }
+
+    // The writer completes the header and closes the file when deleted.
+    writer.reset();
+
+    if (! temporary->overwriteTargetFileWithTemporary())
+    {
+        error = "writing " + target.getFullPathName() + " failed";
+        return false;
+    }
+
+    return true;
+}
+
+bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSample, juce::String& error)
+{
+    WavFileWriter writer;
+
+    if (! writer.open (file, clip.sampleRate, clip.layout, bitsPerSample, error))
+        return false;
+
+    if (! writer.write (clip.audio, clip.audio.getNumSamples()))
     {
         error = "writing " + file.getFullPathName() + " failed";
         return false;
     }
 
-    return true;
+    return writer.finish (error);
 }

@@ -11,9 +11,38 @@ struct AudioClip
     juce::AudioChannelSet layout;
 };
 
+// Opens a WAV or AIFF file for reading in pieces. Returns null with a message
+// that names the cause: no such file, a folder, or not WAV or AIFF.
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error);
+
 // Reads a WAV or AIFF file whole. Returns false with a message on failure.
 bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error);
 
-// Writes a WAV whose channel mask follows the layout (5.1 for a render);
-// bitsPerSample 16 or 24 for integer samples, 32 for float.
+// Writes a WAV piece by piece into a temporary file beside the target, which
+// replaces the target only when finish() succeeds; a failed or abandoned
+// write leaves an earlier file of that name as it was. For integer samples it
+// counts the samples that lie beyond full scale, which the format clips.
+class WavFileWriter
+{
+public:
+    // bitsPerSample 16 or 24 for integer samples, 32 for float; the channel
+    // mask follows the layout (5.1 for a render).
+    bool open (const juce::File& target, double sampleRate, const juce::AudioChannelSet& layout, int bitsPerSample, juce::String& error);
+    bool write (const juce::AudioBuffer<float>& audio, int numSamples);
+    bool finish (juce::String& error);
+
+    juce::int64 getClippedSamples() const { return clippedSamples; }
+    // The largest magnitude among the clipped samples, 0 when none.
+    float getClippedPeak() const { return clippedPeak; }
+
+private:
+    juce::File target;
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool clips = false;
+    juce::int64 clippedSamples = 0;
+    float clippedPeak = 0.0f;
+};
+
+// Writes a whole clip with a WavFileWriter.
 bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSample, juce::String& error);

@@ -16,23 +16,76 @@ juce::String channelName (const juce::AudioChannelSet& layout, int channel)
 
     return "ch " + juce::String (channel + 1);
 }
+// Running peak and sum of squares per channel.
+class ChannelMeasure
+{
+public:
+    explicit ChannelMeasure (int channels)
+        : peaks ((size_t) channels)
+        , sums ((size_t) channels)
+    {
+    }
+
+    void add (const juce::AudioBuffer<float>& audio, int numSamples)
+    {
+        for (size_t ch = 0; ch < peaks.size(); ++ch)
+        {
+            const auto* samples = audio.getReadPointer ((int) ch);
+            peaks[ch] = std::max (peaks[ch], audio.getMagnitude ((int) ch, 0, numSamples));
+
+            for (int i = 0; i < numSamples; ++i)
+                sums[ch] += (double) samples[i] * samples[i];
+        }
+
+        length += numSamples;
+    }
+
+    std::vector<ChannelLevel> levels (const juce::AudioChannelSet& layout) const
+    {
+        std::vector<ChannelLevel> result;
+
+        for (size_t ch = 0; ch < peaks.size(); ++ch)
+        {
+            ChannelLevel level;
+            level.name = channelName (layout, (int) ch);
+            level.peakDb = juce::Decibels::gainToDecibels (peaks[ch], floorDb);
+            const auto rms = length > 0 ? std::sqrt (sums[ch] / (double) length) : 0.0;
+            level.rmsDb = juce::Decibels::gainToDecibels ((float) rms, floorDb);
+            result.push_back (level);
+        }
+
+        return result;
+    }
+
+private:
+    std::vector<float> peaks;
+    std::vector<double> sums;
+    juce::int64 length = 0;
+};
 } // namespace
 
 std::vector<ChannelLevel> measureChannels (const AudioClip& clip)
 {
-    std::vector<ChannelLevel> levels;
-    const auto n = clip.audio.getNumSamples();
+    ChannelMeasure measure (clip.audio.getNumChannels());
+    measure.add (clip.audio, clip.audio.getNumSamples());
+    return measure.levels (clip.layout);
+}
 
-    for (int ch = 0; ch < clip.audio.getNumChannels(); ++ch)
+std::vector<ChannelLevel> measureChannels (juce::AudioFormatReader& reader)
+{
+    constexpr int chunkSamples = 65536;
+    const auto channels = (int) reader.numChannels;
+    juce::AudioBuffer<float> chunk (channels, chunkSamples);
+    ChannelMeasure measure (channels);
+
+    for (juce::int64 start = 0; start < reader.lengthInSamples; start += chunkSamples)
     {
-        ChannelLevel level;
-        level.name = channelName (clip.layout, ch);
-        level.peakDb = juce::Decibels::gainToDecibels (clip.audio.getMagnitude (ch, 0, n), floorDb);
-        level.rmsDb = juce::Decibels::gainToDecibels (clip.audio.getRMSLevel (ch, 0, n), floorDb);
-        levels.push_back (level);
+        const auto n = (int) std::min<juce::int64> (chunkSamples, reader.lengthInSamples - start);
+        reader.read (&chunk, 0, n, start, true, true);
+        measure.add (chunk, n);
     }
 
-    return levels;
+    return measure.levels (reader.getChannelLayout());
 }
 
 juce::String formatLevels (const std::vector<ChannelLevel>& levels)

@@ -16,5 +16,9 @@ struct ChannelLevel
 
 std::vector<ChannelLevel> measureChannels (const AudioClip& clip);
 
+// The same for a whole file, read in pieces, so that memory does not grow
+// with its length.
+std::vector<ChannelLevel> measureChannels (juce::AudioFormatReader& reader);
+
 // One line per channel with a bar for the RMS level.
 juce::String formatLevels (const std::vector<ChannelLevel>& levels);

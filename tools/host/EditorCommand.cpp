@@ -1,5 +1,6 @@
 #include "EditorCommand.h"
 
+#include "Arguments.h"
 #include "EditorWindow.h"
 #include "PluginLoader.h"
 #include "X11Display.h"
@@ -11,33 +12,40 @@
 const char* const editorCommandUsage =
     "  lumeno-host editor <plugin.vst3> [options]\n"
     "      open the plug-in's editor in a window (needs an X display; use\n"
-    "      xvfb-run -a where there is none), resize it once and close it\n"
-    "      --scale S    window scale relative to 950 x 622 (default 1.0)\n"
+    "      xvfb-run -a where there is none, and give it a larger screen for\n"
+    "      scales above 1.3: xvfb-run -a -s \"-screen 0 3840x2560x24\"), then\n"
+    "      close it at the size it opened at, so that the scale the plug-in\n"
+    "      stores for its windows stays as it was\n"
+    "      --scale S    show the window at S times 950 x 622, 0.25 to 4 (default 1)\n"
     "      --png FILE   save what the window shows at that scale as a PNG\n"
-    "      --resize S   scale of the resize step (default 0.75)\n";
+    "      --resize S   resize it once more, to scale S (0.25 to 4)\n"
+    "      --keep       close the window at its last size, which the plug-in\n"
+    "                   then stores as the scale of its next windows\n";
 
 namespace
 {
 constexpr int exitFailure = 1;
-constexpr int exitUsage = 2;
-
-bool parseScale (const juce::String& text, float& scale)
-{
-    if (text.isEmpty() || ! text.containsOnly ("0123456789."))
-        return false;
-
-    scale = text.getFloatValue();
-    return scale >= 0.25f && scale <= 4.0f;
-}
+constexpr double minimumScale = 0.25;
+constexpr double maximumScale = 4.0;
 
 struct EditorCommand
 {
-    juce::File plugin, png;
-    float scale = 1.0f;
-    float resizeScale = 0.75f;
+    juce::File plugin;
+    EditorWindowSteps steps;
 };
 
-bool parse (const juce::StringArray& args, EditorCommand& command)
+bool readScale (const juce::StringArray& args, int index, float& scale, juce::String& error)
+{
+    double value = 0.0;
+
+    if (! readNumber (args, index, minimumScale, maximumScale, "a scale", value, error))
+        return false;
+
+    scale = (float) value;
+    return true;
+}
+
+bool parse (const juce::StringArray& args, EditorCommand& command, juce::String& error)
 {
     juce::StringArray positional;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -45,22 +53,51 @@ bool parse (const juce::StringArray& args, EditorCommand& command)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto hasValue = i + 1 < args.size();
 
-        if (arg == "--scale" && hasValue && parseScale (args[i + 1], command.scale))
-            ++i;
-        else if (arg == "--resize" && hasValue && parseScale (args[i + 1], command.resizeScale))
-            ++i;
-        else if (arg == "--png" && hasValue)
-            command.png = cwd.getChildFile (args[++i]);
-        else if (arg.startsWith ("--"))
+        if (arg == "--scale")
+        {
+            if (! readScale (args, i++, command.steps.scale, error))
+                return false;
+        }
+        else if (arg == "--resize")
+        {
+            float scale = 1.0f;
+
+            if (! readScale (args, i++, scale, error))
+                return false;
+
+            command.steps.resizeScale = scale;
+        }
+        else if (arg == "--png")
+        {
+            if (i + 1 >= args.size())
+            {
+                error = "--png needs a value: the PNG file to write";
+                return false;
+            }
+
+            command.steps.png = cwd.getChildFile (args[++i]);
+        }
+        else if (arg == "--keep")
+        {
+            command.steps.keepLastSize = true;
+        }
+        else if (isOption (arg))
+        {
+            error = "unknown option " + arg + " for editor; the options are --scale, --png, --resize and --keep";
             return false;
+        }
         else
+        {
             positional.add (arg);
+        }
     }
 
     if (positional.size() != 1)
+    {
+        error = "editor needs one argument, the plug-in, not " + juce::String (positional.size()) + ": lumeno-host editor <plugin.vst3> [options]";
         return false;
+    }
 
     command.plugin = cwd.getChildFile (positional[0]);
     return true;
@@ -70,21 +107,43 @@ juce::String describe (juce::Rectangle<int> r)
 {
     return juce::String (r.getWidth()) + " x " + juce::String (r.getHeight());
 }
+
+// Why a picture of the window cannot be taken on this display, or nothing.
+juce::String checkFitsDisplay (juce::Rectangle<int> window, juce::Rectangle<int> display, float scale)
+{
+    if (window.getWidth() <= display.getWidth() && window.getHeight() <= display.getHeight())
+        return {};
+
+    const auto roundUp = [] (int n)
+    { return (n + 7) / 8 * 8; };
+
+    return "the window at scale " + juce::String (scale) + " (" + describe (window) + ") does not fit the display ("
+           + describe (display) + "), so no picture of it can be taken; run on a larger screen, e.g. a virtual one with xvfb-run -a -s \"-screen 0 "
+           + juce::String (roundUp (window.getWidth())) + "x" + juce::String (roundUp (window.getHeight())) + "x24\"";
+}
 } // namespace
 
 int runEditorCommand (const juce::StringArray& args)
 {
     EditorCommand command;
+    juce::String error;
 
-    if (! parse (args, command))
-        return (std::cerr << "usage:\n"
-                          << editorCommandUsage,
-                exitUsage);
+    if (! parse (args, command, error))
+        return reportBadArgument (error);
 
     initialiseXlibForHosting();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
 
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (display == nullptr)
         return (std::cerr << "lumeno-host: no display (run under xvfb-run -a)" << std::endl, exitFailure);
+
+    if (command.steps.png != juce::File())
+    {
+        error = checkFitsDisplay (editorSizeFor (command.steps.scale), display->totalArea, command.steps.scale);
+
+        if (error.isNotEmpty())
+            return (std::cerr << "lumeno-host: " << error << std::endl, exitFailure);
+    }
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
@@ -95,17 +154,22 @@ int runEditorCommand (const juce::StringArray& args)
 
     // Hosts activate the plug-in before they show its editor.
     prepareForUpmix (*loaded.instance, sampleRate, blockSize);
-    const auto result = runEditorWindow (*loaded.instance, command.scale, command.resizeScale, command.png);
+    const auto result = runEditorWindow (*loaded.instance, command.steps);
     loaded.instance->releaseResources();
 
     if (result.error.isNotEmpty())
         return (std::cerr << "lumeno-host: " << result.error << std::endl, exitFailure);
 
     std::cout << "editor opened at " << describe (result.openedBounds)
-              << ", resized to " << describe (result.resizedBounds) << ", closed\n";
+              << ", shown at " << describe (result.shownBounds);
 
-    if (command.png != juce::File())
-        std::cout << "wrote " << command.png.getFullPathName() << "\n";
+    if (command.steps.resizeScale.has_value())
+        std::cout << ", resized to " << describe (result.resizedBounds);
+
+    std::cout << ", closed at " << describe (result.closedBounds) << "\n";
+
+    if (command.steps.png != juce::File())
+        std::cout << "wrote " << command.steps.png.getFullPathName() << "\n";
 
     return 0;
 }

@@ -13,11 +13,6 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-juce::Rectangle<int> sizeFor (float scale)
-{
-    return { (int) (designWidth * (double) scale), (int) (designHeight * (double) scale) };
-}
-
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -50,7 +45,12 @@ public:
 };
 } // namespace
 
-EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, float scale, float resizeScale, const juce::File& png)
+juce::Rectangle<int> editorSizeFor (float scale)
+{
+    return { (int) (designWidth * (double) scale), (int) (designHeight * (double) scale) };
+}
+
+EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, const EditorWindowSteps& steps)
 {
     EditorWindowResult result;
 
@@ -62,29 +62,35 @@ EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, float sca
         return result;
     }
 
+    const auto resizeTo = [&editor] (juce::Rectangle<int> size)
+    {
+        editor->setSize (size.getWidth(), size.getHeight());
+        pumpMessages (settleMs);
+        return editor->getLocalBounds();
+    };
+
     {
         HostWindow window (*editor);
         pumpMessages (settleMs);
-
-        const auto wanted = sizeFor (scale);
-        editor->setSize (wanted.getWidth(), wanted.getHeight());
-        pumpMessages (settleMs);
         result.openedBounds = editor->getLocalBounds();
+        result.shownBounds = resizeTo (editorSizeFor (steps.scale));
 
-        if (png != juce::File())
+        if (steps.png != juce::File())
         {
             const auto picture = captureScreenArea (editor->getScreenBounds());
 
             if (! picture.isValid())
                 result.error = "the screen could not be read";
-            else if (! writePng (picture, png))
-                result.error = "could not write " + png.getFullPathName();
+            else if (! writePng (picture, steps.png))
+                result.error = "could not write " + steps.png.getFullPathName();
         }
 
-        const auto resized = sizeFor (resizeScale);
-        editor->setSize (resized.getWidth(), resized.getHeight());
-        pumpMessages (settleMs);
-        result.resizedBounds = editor->getLocalBounds();
+        if (steps.resizeScale.has_value())
+            result.resizedBounds = resizeTo (editorSizeFor (*steps.resizeScale));
+
+        // The plug-in stores the scale of the window as it closes: back at
+        // its opening size, the stored scale stays what the user left.
+        result.closedBounds = steps.keepLastSize ? editor->getLocalBounds() : resizeTo (result.openedBounds);
     }
 
     // Closing: the host deletes its editor view, which closes the plug-in's.

@@ -5,14 +5,31 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
+struct EditorWindowSteps
+{
+    float scale = 1.0f; // times the design size (950 x 622)
+    juce::File png; // where to save what the screen shows at `scale`, if set
+    std::optional<float> resizeScale; // one more resize step
+    // Close at the last size instead of the one the editor opened at; the
+    // plug-in keeps a window's last scale for its next window.
+    bool keepLastSize = false;
+};
+
 struct EditorWindowResult
 {
     juce::String error; // empty when every step worked
-    juce::Rectangle<int> openedBounds; // window content after opening at the requested scale
-    juce::Rectangle<int> resizedBounds; // after the resize step
+    juce::Rectangle<int> openedBounds; // as the editor opened itself
+    juce::Rectangle<int> shownBounds; // at the requested scale
+    juce::Rectangle<int> resizedBounds; // after the resize step, if any
+    juce::Rectangle<int> closedBounds; // when the window closed
 };
 
-// Opens the editor, sizes it to `scale` times its design size (950 x 622),
-// lets it paint, saves what the screen shows to `png` (if not empty), then
-// resizes it once to `resizeScale` and closes it again.
-EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, float scale, float resizeScale, const juce::File& png);
+// The window's size at `scale` times the design size.
+juce::Rectangle<int> editorSizeFor (float scale);
+
+// Opens the editor, sizes it to `steps.scale`, lets it paint, saves what the
+// screen shows, resizes it, puts it back to the size it opened at unless
+// asked to keep the last one, and closes it again.
+EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, const EditorWindowSteps& steps);

@@ -2,14 +2,17 @@
 // hosting as a DAW does, prints what a host sees of it, and renders stereo
 // WAV files through it into 5.1.
 
+#include "Arguments.h"
 #include "AudioFiles.h"
 #include "ChannelLevels.h"
 #include "EditorCommand.h"
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 #include "PluginReport.h"
+#include "Plural.h"
 
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -17,20 +20,30 @@ namespace
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
+constexpr int maxBlockSize = 65536;
+constexpr int maxTailSamples = 999999999;
+
 const char* const usage =
     "usage:\n"
     "  lumeno-host info <plugin.vst3>\n"
     "      print the plug-in's identity, buses, latency and parameters\n"
     "  lumeno-host render <plugin.vst3> <input.wav> <output.wav> [options]\n"
-    "      render a stereo file through the plug-in into a 5.1 WAV, at the\n"
-    "      input's sample rate\n"
-    "      --block N   block size in samples (default 512)\n"
-    "      --tail N    samples rendered past the end of the input (default: one second)\n"
+    "      render a stereo WAV or AIFF file through the plug-in into a 5.1 WAV,\n"
+    "      at the input's sample rate\n"
+    "      --block N   block size in samples, 1 to 65536 (default 512)\n"
+    "      --tail N    samples rendered past the end of the input, 0 or more\n"
+    "                  (default: one second)\n"
     "      --raw       keep the plug-in's latency in the output instead of\n"
     "                  removing the reported latency as a DAW does\n"
-    "      --bits B    16, 24 or 32 (float, the default)\n"
+    "      --bits B    16, 24 or 32 (float, the default; it keeps samples\n"
+    "                  beyond full scale, which 16 and 24 bits clip)\n"
     "  lumeno-host levels <file.wav>\n"
-    "      print the peak and RMS level of every channel\n";
+    "      print the peak and RMS level of every channel over the whole file\n";
+
+void printUsage (std::ostream& to)
+{
+    to << usage << editorCommandUsage << "  lumeno-host --help\n      print this text\n";
+}
 
 int fail (const juce::String& message)
 {
@@ -38,23 +51,19 @@ int fail (const juce::String& message)
     return exitFailure;
 }
 
-bool parseInt (const juce::String& text, int& value)
+juce::File fileArgument (const juce::String& path)
 {
-    if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 9)
-        return false;
-
-    value = text.getIntValue();
-    return true;
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
 int runInfo (const juce::StringArray& args)
 {
-    if (args.size() != 1)
-        return (std::cerr << usage, exitUsage);
+    if (args.size() != 1 || isOption (args[0]))
+        return reportBadArgument ("info takes no options and one argument, the plug-in: lumeno-host info <plugin.vst3>");
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    auto loaded = loadVst3Plugin (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), sampleRate, blockSize);
+    auto loaded = loadVst3Plugin (fileArgument (args[0]), sampleRate, blockSize);
 
     if (loaded.instance == nullptr)
         return fail (loaded.error);
@@ -76,41 +85,78 @@ struct RenderCommand
     int bits = 32;
 };
 
-bool parseRender (const juce::StringArray& args, RenderCommand& command)
+bool parseRender (const juce::StringArray& args, RenderCommand& command, juce::String& error)
 {
     juce::StringArray positional;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
     command.options.compensateLatency = true;
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto hasValue = i + 1 < args.size();
 
         if (arg == "--raw")
-            command.options.compensateLatency = false;
-        else if (arg == "--block" && hasValue && parseInt (args[i + 1], command.options.blockSize) && command.options.blockSize > 0)
-            ++i;
-        else if (arg == "--tail" && hasValue && parseInt (args[i + 1], command.options.extraSamples))
         {
+            command.options.compensateLatency = false;
+        }
+        else if (arg == "--block")
+        {
+            if (! readWholeNumber (args, i++, 1, maxBlockSize, "a block size in samples", command.options.blockSize, error))
+                return false;
+        }
+        else if (arg == "--tail")
+        {
+            if (! readWholeNumber (args, i++, 0, maxTailSamples, "a number of samples", command.options.extraSamples, error))
+                return false;
+
             command.tailGiven = true;
+        }
+        else if (arg == "--bits")
+        {
+            const auto value = i + 1 < args.size() ? args[i + 1] : juce::String();
+
+            if (value != "16" && value != "24" && value != "32")
+            {
+                error = value.isEmpty() ? "--bits needs a value: 16, 24 or 32 (float)"
+                                        : "--bits " + value + ": expected 16, 24 or 32 (float)";
+                return false;
+            }
+
+            command.bits = value.getIntValue();
             ++i;
         }
-        else if (arg == "--bits" && hasValue && (args[i + 1] == "16" || args[i + 1] == "24" || args[i + 1] == "32"))
-            command.bits = args[++i].getIntValue();
-        else if (arg.startsWith ("--"))
+        else if (isOption (arg))
+        {
+            error = "unknown option " + arg + " for render; the options are --block, --tail, --raw and --bits";
             return false;
+        }
         else
+        {
             positional.add (arg);
+        }
     }
 
     if (positional.size() != 3)
+    {
+        error = "render needs three arguments, not " + juce::String (positional.size())
+                + ": lumeno-host render <plugin.vst3> <input.wav> <output.wav>";
         return false;
+    }
 
-    command.plugin = cwd.getChildFile (positional[0]);
-    command.input = cwd.getChildFile (positional[1]);
-    command.output = cwd.getChildFile (positional[2]);
+    command.plugin = fileArgument (positional[0]);
+    command.input = fileArgument (positional[1]);
+    command.output = fileArgument (positional[2]);
     return true;
+}
+
+// True when both paths lead to the same file: the same path, another path,
+// a symbolic or a hard link.
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat sa
+    {
+    }, sb {};
+    return stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && stat (b.getFullPathName().toRawUTF8(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // A progress line on stderr for inputs long enough to wait for: redrawn in
@@ -143,59 +189,91 @@ std::function<void (double)> makeProgressLine (double seconds)
 int runRender (const juce::StringArray& args)
 {
     RenderCommand command;
-
-    if (! parseRender (args, command))
-        return (std::cerr << usage, exitUsage);
-
-    AudioClip input;
     juce::String error;
 
-    if (! readAudioFile (command.input, input, error))
+    if (! parseRender (args, command, error))
+        return reportBadArgument (error);
+
+    if (! command.output.hasFileExtension (".wav"))
+        return reportBadArgument ("cannot write " + command.output.getFileName() + ": the output is written as WAV only; name it with the extension .wav");
+
+    const auto reader = openAudioFile (command.input, error);
+
+    if (reader == nullptr)
         return fail (error);
 
-    if (input.audio.getNumChannels() != 2)
-        return fail (command.input.getFileName() + " has " + juce::String (input.audio.getNumChannels()) + " channels; the upmix needs a stereo file");
+    if (reader->numChannels != 2)
+        return fail (command.input.getFileName() + " has " + countOf (reader->numChannels, "channel") + "; the upmix needs a stereo file");
+
+    if (isSameFile (command.input, command.output))
+        return reportBadArgument ("the output " + command.output.getFullPathName() + " is the input file; name another output file");
+
+    const auto sampleRate = reader->sampleRate;
+    const auto inputLength = reader->lengthInSamples;
 
     if (! command.tailGiven)
-        command.options.extraSamples = (int) input.sampleRate;
+        command.options.extraSamples = (int) sampleRate;
 
-    auto loaded = loadVst3Plugin (command.plugin, input.sampleRate, command.options.blockSize);
+    // The output is created before the render starts, so that a folder that
+    // cannot take it is reported at once.
+    WavFileWriter writer;
+
+    if (! writer.open (command.output, sampleRate, juce::AudioChannelSet::create5point1(), command.bits, error))
+        return fail (error);
+
+    auto loaded = loadVst3Plugin (command.plugin, sampleRate, command.options.blockSize);
 
     if (loaded.instance == nullptr)
         return fail (loaded.error);
 
-    command.options.progress = makeProgressLine (input.audio.getNumSamples() / input.sampleRate);
+    command.options.progress = makeProgressLine ((double) inputLength / sampleRate);
 
-    AudioClip output;
-    output.sampleRate = input.sampleRate;
-    output.layout = juce::AudioChannelSet::create5point1();
-    output.audio = renderUpmix (*loaded.instance, input.audio, input.sampleRate, command.options);
+    const auto source = [&reader] (juce::AudioBuffer<float>& chunk, juce::int64 start, int numSamples)
+    { reader->read (&chunk, 0, numSamples, start, true, true); };
 
-    if (output.audio.getNumChannels() == 0)
+    juce::int64 written = 0;
+    const auto sink = [&writer, &written] (const juce::AudioBuffer<float>& chunk, int numSamples)
+    {
+        written += numSamples;
+        return writer.write (chunk, numSamples);
+    };
+
+    const auto result = renderUpmix (*loaded.instance, inputLength, sampleRate, command.options, source, sink);
+
+    if (result == RenderResult::layoutRefused)
         return fail ("the plug-in refuses stereo in / 5.1 out");
 
-    if (! writeWavFile (command.output, output, command.bits, error))
+    if (result == RenderResult::sinkFailed)
+        return fail ("writing " + command.output.getFullPathName() + " failed");
+
+    if (! writer.finish (error))
         return fail (error);
 
     std::cout << "wrote " << command.output.getFullPathName() << ": 5.1, "
-              << output.sampleRate << " Hz, " << output.audio.getNumSamples() << " samples, block "
+              << sampleRate << " Hz, " << written << " samples, block "
               << command.options.blockSize << ", latency " << loaded.instance->getLatencySamples()
               << (command.options.compensateLatency ? " samples removed" : " samples kept") << "\n";
+
+    if (writer.getClippedSamples() > 0)
+        std::cerr << "lumeno-host: warning: " << countOf (writer.getClippedSamples(), "sample")
+                  << " beyond full scale (peak +" << juce::String (juce::Decibels::gainToDecibels (writer.getClippedPeak()), 1)
+                  << " dBFS) clipped in the " << command.bits << "-bit output; --bits 32 (float, the default) keeps them" << std::endl;
+
     return 0;
 }
 
 int runLevels (const juce::StringArray& args)
 {
-    if (args.size() != 1)
-        return (std::cerr << usage, exitUsage);
+    if (args.size() != 1 || isOption (args[0]))
+        return reportBadArgument ("levels takes no options and one argument, the file: lumeno-host levels <file.wav>");
 
-    AudioClip clip;
     juce::String error;
+    const auto reader = openAudioFile (fileArgument (args[0]), error);
 
-    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), clip, error))
+    if (reader == nullptr)
         return fail (error);
 
-    std::cout << formatLevels (measureChannels (clip));
+    std::cout << formatLevels (measureChannels (*reader));
     return 0;
 }
 } // namespace
@@ -207,7 +285,10 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     if (args.isEmpty())
-        return (std::cerr << usage << editorCommandUsage, exitUsage);
+        return (printUsage (std::cerr), exitUsage);
+
+    if (asksForHelp (args))
+        return (printUsage (std::cout), 0);
 
     const auto command = args[0];
     args.remove (0);
@@ -224,6 +305,5 @@ int main (int argc, char** argv)
     if (command == "editor")
         return runEditorCommand (args);
 
-    std::cerr << usage << editorCommandUsage;
-    return exitUsage;
+    return reportBadArgument ("unknown command " + command.quoted() + "; the commands are info, render, levels and editor");
 }

@@ -20,10 +20,34 @@ struct RenderOptions
     std::function<void (double)> progress;
 };
 
+// Fills the stereo `chunk` from `numSamples` samples of the input, starting
+// at input sample `start`; positions past the input's end are silence.
+using RenderSource = std::function<void (juce::AudioBuffer<float>& chunk, juce::int64 start, int numSamples)>;
+// Takes the next `numSamples` samples of the six-channel output; returns
+// false to stop the render (a write failed).
+using RenderSink = std::function<bool (const juce::AudioBuffer<float>& chunk, int numSamples)>;
+
+enum class RenderResult
+{
+    done,
+    layoutRefused,
+    sinkFailed
+};
+
 // Prepares the plug-in for stereo in / 5.1 out at sampleRate and the block
-// size, renders, and releases it. Returns an empty buffer when the plug-in
-// refuses the layout. Run on the message thread with a freshly loaded
-// plug-in for output that does not depend on earlier renders.
+// size, renders `inputLength` samples plus the extra ones in bounded chunks,
+// and releases it. The output has inputLength + extraSamples samples. Run on
+// the message thread with a freshly loaded plug-in for output that does not
+// depend on earlier renders.
+RenderResult renderUpmix (juce::AudioPluginInstance& plugin,
+                          juce::int64 inputLength,
+                          double sampleRate,
+                          const RenderOptions& options,
+                          const RenderSource& source,
+                          const RenderSink& sink);
+
+// The same over whole buffers. Returns an empty buffer when the plug-in
+// refuses the layout.
 juce::AudioBuffer<float> renderUpmix (juce::AudioPluginInstance& plugin,
                                       const juce::AudioBuffer<float>& stereoInput,
                                       double sampleRate,

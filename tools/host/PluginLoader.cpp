@@ -6,7 +6,7 @@ LoadedPlugin loadVst3Plugin (const juce::File& bundle, double sampleRate, int bl
 
     if (! bundle.exists())
     {
-        result.error = "no such bundle: " + bundle.getFullPathName();
+        result.error = "no such file or bundle: " + bundle.getFullPathName();
         return result;
     }
 

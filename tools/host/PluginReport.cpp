@@ -1,5 +1,7 @@
 #include "PluginReport.h"
 
+#include "Plural.h"
+
 namespace
 {
 constexpr int maxTextLength = 1024;
@@ -78,7 +80,7 @@ juce::String formatReport (const PluginReport& report)
 
     for (const auto& bus : report.buses)
         text << (bus.isInput ? "input bus: " : "output bus: ") << bus.name << ", " << bus.layout
-             << ", " << bus.numChannels << " channels\n";
+             << ", " << countOf (bus.numChannels, "channel") << "\n";
 
     text << "latency: " << report.latencySamples << " samples\n"
          << "tail: " << report.tailSeconds << " s\n"

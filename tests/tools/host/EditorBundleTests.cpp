@@ -62,9 +62,12 @@ struct Run
     juce::String output;
 };
 
-Run runEditor (const juce::String& scale, const juce::File& png)
+// Runs the host's editor command on the bundle under a virtual X server
+// whose screen has the given size.
+Run runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200")
 {
-    juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName(), "--scale", scale, "--png", png.getFullPathName() };
+    juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName() };
+    command.addArray (options);
 
     Run run;
     juce::ChildProcess process;
@@ -82,6 +85,12 @@ Run runEditor (const juce::String& scale, const juce::File& png)
     return run;
 }
 
+// "950 x 622" from "editor opened at 950 x 622, ...".
+juce::String openedSize (const Run& run)
+{
+    return run.output.fromFirstOccurrenceOf ("editor opened at ", false, false).upToFirstOccurrenceOf (",", false, false);
+}
+
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
 {
     return std::abs (actual.getRed() - expected.getRed()) <= tolerance
@@ -89,13 +98,18 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
            && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 
-struct EditorBundle : public ::testing::TestWithParam<std::tuple<const char*, int, int>>
+// Each test gets a scratch folder and leaves the preferences file as it was.
+struct EditorRuns : public ::testing::Test
 {
     const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-editor-bundle", "") };
     const PreservedFile preferences { machinePreferencesFile() };
 
-    EditorBundle() { folder.createDirectory(); }
-    ~EditorBundle() override { folder.deleteRecursively(); }
+    EditorRuns() { folder.createDirectory(); }
+    ~EditorRuns() override { folder.deleteRecursively(); }
+};
+
+struct EditorBundle : public EditorRuns, public ::testing::WithParamInterface<std::tuple<const char*, int, int>>
+{
 };
 } // namespace
 
@@ -105,11 +119,12 @@ TEST_P (EditorBundle, OpensPaintsResizesAndClosesThroughTheBundle)
     const auto scale = juce::String (scaleText).getFloatValue();
     const auto png = folder.getChildFile ("editor.png");
 
-    const auto run = runEditor (scaleText, png);
+    const auto run = runEditor ({ "--scale", scaleText, "--png", png.getFullPathName(), "--resize", "0.75" });
     ASSERT_TRUE (run.started);
     ASSERT_EQ (run.exitCode, 0u) << run.output;
-    EXPECT_TRUE (run.output.contains ("editor opened at " + juce::String (width) + " x " + juce::String (height))) << run.output;
-    EXPECT_TRUE (run.output.contains ("resized to 712 x 466, closed")) << run.output;
+    EXPECT_TRUE (run.output.contains ("shown at " + juce::String (width) + " x " + juce::String (height))) << run.output;
+    // Closed at the size it opened at, so that the stored scale stays.
+    EXPECT_TRUE (run.output.contains ("resized to 712 x 466, closed at " + openedSize (run) + "\n")) << run.output;
 
     const auto image = juce::ImageFileFormat::loadFrom (png);
     ASSERT_TRUE (image.isValid());
@@ -141,3 +156,33 @@ INSTANTIATE_TEST_SUITE_P (Scales,
                           ::testing::Values (std::tuple { "1.0", 950, 622 }, std::tuple { "0.5", 475, 311 }),
                           [] (const auto& info)
                           { return "width" + std::to_string (std::get<1> (info.param)); });
+
+TEST_F (EditorRuns, LeavesTheStoredScaleAsItFoundItUnlessToldToKeep)
+{
+    // The first run stores 0.5 on purpose; the second shows and resizes the
+    // window at other scales and must leave 0.5 stored.
+    const juce::StringArray runs[] = {
+        { "--scale", "0.5", "--keep" },
+        { "--scale", "1.0", "--resize", "0.75" },
+    };
+
+    for (const auto& options : runs)
+    {
+        const auto run = runEditor (options);
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        const auto next = runEditor ({});
+        ASSERT_EQ (next.exitCode, 0u) << next.output;
+        EXPECT_EQ (openedSize (next), "475 x 311") << options.joinIntoString (" ") << "\n"
+                                                   << run.output << next.output;
+    }
+}
+
+TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
+{
+    const auto run = runEditor ({ "--scale", "2", "--png", folder.getChildFile ("big.png").getFullPathName() }, "1280x1024");
+    ASSERT_TRUE (run.started);
+    EXPECT_EQ (run.exitCode, 1u);
+    EXPECT_TRUE (run.output.contains ("(1900 x 1244) does not fit the display (1280 x 1024)")) << run.output;
+    EXPECT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 1904x1248x24\"")) << run.output;
+    EXPECT_FALSE (folder.getChildFile ("big.png").exists());
+}

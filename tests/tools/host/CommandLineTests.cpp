@@ -1,0 +1,310 @@
+// The command-line tools as a user runs them, as separate processes: what
+// every bad argument says, and the streamed render of lumeno-host against a
+// render of the whole file in one buffer.
+
+#include "AudioFiles.h"
+#include "DemoClip.h"
+#include "PluginLoader.h"
+#include "TransportPlayHead.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+const juce::File hostTool { LUMENO_HOST_TOOL };
+const juce::File democlipTool { LUMENO_DEMOCLIP_TOOL };
+const juce::File modelRunTool { LUMENO_MODEL_RUN };
+const juce::File wisdomTool { LUMENO_FFT_WISDOM };
+const juce::File bundle { LUMENO_VST3_BUNDLE };
+
+constexpr int runTimeoutMs = 120000;
+
+struct Run
+{
+    juce::uint32 exitCode = 255;
+    juce::String output; // standard output and error together
+};
+
+// Runs a tool with `folder` as its working directory.
+Run runTool (const juce::File& folder, const juce::File& tool, const juce::StringArray& args)
+{
+    juce::StringArray command { "env", "-C", folder.getFullPathName(), tool.getFullPathName() };
+    command.addArray (args);
+
+    Run run;
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (runTimeoutMs))
+        process.kill();
+
+    run.exitCode = process.getExitCode();
+    return run;
+}
+
+// The demo clip at a gain, or a 50 Hz tone of that amplitude in both
+// channels, which comes out louder in the LFE.
+void writeClip (const juce::File& file, int channels, float gain, double seconds = 0.2, bool bassTone = false)
+{
+    AudioClip clip;
+    clip.sampleRate = 44100.0;
+    auto stereo = makeDemoClip (clip.sampleRate, seconds);
+
+    if (bassTone)
+        for (int i = 0; i < stereo.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                stereo.setSample (ch, i, (float) std::sin (2.0 * juce::MathConstants<double>::pi * 50.0 * i / clip.sampleRate));
+    clip.audio.setSize (channels, stereo.getNumSamples());
+
+    for (int ch = 0; ch < channels; ++ch)
+        clip.audio.copyFrom (ch, 0, stereo.getReadPointer (ch % 2), stereo.getNumSamples(), gain);
+
+    clip.layout = juce::AudioChannelSet::canonicalChannelSet (channels);
+    juce::String error;
+    ASSERT_TRUE (writeWavFile (file, clip, 32, error)) << error;
+}
+
+struct CommandLine : public ::testing::Test
+{
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-command-line", "") };
+
+    CommandLine() { folder.createDirectory(); }
+    ~CommandLine() override { folder.deleteRecursively(); }
+};
+
+// The render of today's offline host, kept here as the reference: the whole
+// input in one buffer, rendered into one output buffer, written at once.
+juce::AudioBuffer<float> renderWhole (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize, int extraSamples, bool compensateLatency)
+{
+    auto loaded = loadVst3Plugin (bundle, sampleRate, blockSize);
+    EXPECT_NE (loaded.instance, nullptr) << loaded.error;
+
+    if (loaded.instance == nullptr)
+        return {};
+
+    auto& plugin = *loaded.instance;
+    TransportPlayHead playHead (sampleRate);
+    plugin.setPlayHead (&playHead);
+    plugin.setNonRealtime (true);
+    EXPECT_TRUE (prepareForUpmix (plugin, sampleRate, blockSize));
+
+    const auto skip = compensateLatency ? plugin.getLatencySamples() : 0;
+    const auto wanted = input.getNumSamples() + extraSamples;
+    juce::AudioBuffer<float> output (6, wanted);
+    output.clear();
+    juce::AudioBuffer<float> block (6, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < wanted + skip; start += blockSize)
+    {
+        block.clear();
+        const auto available = std::min (blockSize, input.getNumSamples() - start);
+        for (int ch = 0; ch < 2 && available > 0; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, available);
+
+        plugin.processBlock (block, midi);
+        playHead.advance (blockSize);
+
+        const auto from = std::max (0, skip - start);
+        const auto to = std::min (blockSize, wanted + skip - start);
+        for (int ch = 0; ch < 6 && to > from; ++ch)
+            output.copyFrom (ch, start + from - skip, block, ch, from, to - from);
+    }
+
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    return output;
+}
+
+bool writeWhole (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, juce::AudioChannelSet::create5point1(), bits, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+} // namespace
+
+TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
+{
+    writeClip (folder.getChildFile ("in.wav"), 2, 0.5f);
+    writeClip (folder.getChildFile ("mono.wav"), 1, 0.5f);
+    folder.getChildFile ("text.wav").replaceWithText ("not audio");
+    folder.getChildFile ("sub").createDirectory();
+    ASSERT_EQ (symlink ("in.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
+    const auto b = bundle.getFullPathName();
+
+    struct Case
+    {
+        const juce::File& tool;
+        juce::StringArray args;
+        juce::uint32 exitCode;
+        juce::StringArray words;
+    };
+
+    const Case cases[] = {
+        // Usage on request, for every tool.
+        { hostTool, { "--help" }, 0, { "usage:", "lumeno-host render", "lumeno-host editor" } },
+        { hostTool, { "render", "-h" }, 0, { "usage:", "--bits B" } },
+        { hostTool, {}, 2, { "usage:" } },
+        { democlipTool, { "--help" }, 0, { "usage: lumeno-democlip" } },
+        { democlipTool, { "-h" }, 0, { "usage: lumeno-democlip" } },
+        { modelRunTool, { "--help" }, 0, { "usage: lumeno_model_run" } },
+        { wisdomTool, { "-h" }, 0, { "usage: lumeno_fft_wisdom" } },
+
+        // lumeno-host's commands and options.
+        { hostTool, { "frobnicate" }, 2, { "unknown command \"frobnicate\"", "info, render, levels and editor" } },
+        { hostTool, { "info" }, 2, { "info takes no options and one argument" } },
+        { hostTool, { "levels" }, 2, { "levels takes no options and one argument" } },
+        { hostTool, { "levels", "--peak" }, 2, { "levels takes no options" } },
+        { hostTool, { "render", b, "in.wav" }, 2, { "render needs three arguments, not 2" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--block", "0" }, 2, { "--block 0:", "1 to 65536" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--block", "-5" }, 2, { "--block -5:", "1 to 65536" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--block", "65537" }, 2, { "--block 65537:", "1 to 65536" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--block" }, 2, { "--block needs a value", "1 to 65536" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--tail", "1s" }, 2, { "--tail 1s:", "0 to 999999999" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--bits", "8" }, 2, { "--bits 8:", "16, 24 or 32" } },
+        { hostTool, { "render", b, "in.wav", "out.wav", "--frob" }, 2, { "unknown option --frob" } },
+        { hostTool, { "editor", b, "--scale", "5" }, 2, { "--scale 5:", "0.25 to 4" } },
+        { hostTool, { "editor", b, "--resize", "big" }, 2, { "--resize big:", "0.25 to 4" } },
+
+        // Files lumeno-host will not read or write.
+        { hostTool, { "render", b, "in.wav", "out.flac" }, 2, { "out.flac", "WAV only", ".wav" } },
+        { hostTool, { "render", b, "in.wav", "out.mp3" }, 2, { "out.mp3", "WAV only" } },
+        { hostTool, { "render", b, "in.wav", "in.wav" }, 2, { "is the input file" } },
+        { hostTool, { "render", b, "in.wav", "sub/../in.wav" }, 2, { "is the input file" } },
+        { hostTool, { "render", b, "in.wav", "link.wav" }, 2, { "is the input file" } },
+        { hostTool, { "render", b, "missing.wav", "out.wav" }, 1, { "no such file", "missing.wav" } },
+        { hostTool, { "render", b, "sub", "out.wav" }, 1, { "is a folder" } },
+        { hostTool, { "render", b, "text.wav", "out.wav" }, 1, { "cannot read", "as WAV or AIFF" } },
+        { hostTool, { "render", b, "mono.wav", "out.wav" }, 1, { "has 1 channel;", "needs a stereo file" } },
+        { hostTool, { "render", b, "in.wav", "none/out.wav" }, 1, { "no such folder" } },
+        { hostTool, { "render", "missing.vst3", "in.wav", "out.wav" }, 1, { "no such file or bundle" } },
+        { hostTool, { "levels", "missing.wav" }, 1, { "no such file" } },
+
+        // The other tools.
+        { democlipTool, {}, 2, { "usage: lumeno-democlip" } },
+        { democlipTool, { "--frob" }, 2, { "unknown option --frob" } },
+        { democlipTool, { "clip.wav", "ten" }, 2, { "seconds ten:", "more than 0 and at most 600" } },
+        { democlipTool, { "clip.wav", "0" }, 2, { "seconds 0:", "more than 0 and at most 600" } },
+        { democlipTool, { "clip.wav", "1", "100" }, 2, { "sample rate 100:", "8000 to 384000" } },
+        { democlipTool, { "clip.flac" }, 2, { "clip.flac", "WAV only" } },
+        { democlipTool, { "none/clip.wav" }, 1, { "no such folder" } },
+        { modelRunTool, { "missing.f64", "out.f64" }, 1, { "no such file" } },
+        { wisdomTool, { "x" }, 2, { "unexpected argument 'x'" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = c.tool.getFileName() + " " + c.args.joinIntoString (" ");
+        const auto run = runTool (folder, c.tool, c.args);
+        EXPECT_EQ (run.exitCode, c.exitCode) << label << "\n"
+                                             << run.output;
+
+        for (const auto& word : c.words)
+            EXPECT_TRUE (run.output.contains (word)) << label << ": no \"" << word << "\" in\n"
+                                                     << run.output;
+
+        // A refused command writes nothing, and --help is no file name.
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << label;
+        EXPECT_FALSE (folder.getChildFile ("clip.wav").exists()) << label;
+        EXPECT_FALSE (folder.getChildFile ("--help").exists()) << label;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 5) << label;
+    }
+
+    // The input that was named as the output is untouched.
+    AudioClip input;
+    juce::String error;
+    ASSERT_TRUE (readAudioFile (folder.getChildFile ("in.wav"), input, error)) << error;
+    EXPECT_EQ (input.audio.getNumChannels(), 2);
+}
+
+TEST_F (CommandLine, StreamedRenderIsTheWholeBufferRenderByteForByte)
+{
+    struct Case
+    {
+        float inputGain;
+        bool bassTone;
+        int blockSize, bits;
+        juce::StringArray options;
+        int extraSamples;
+        bool compensateLatency;
+    };
+
+    // Inputs of 3 s at 44.1 kHz span several of the render's chunks; the
+    // full-scale bass tone lies beyond full scale in the LFE.
+    const Case cases[] = {
+        { 0.5f, false, 333, 32, {}, 44100, true },
+        { 0.5f, false, 4096, 24, { "--raw", "--tail", "100" }, 100, false },
+        { 1.0f, true, 512, 16, { "--tail", "20000" }, 20000, true },
+        { 1.0f, true, 1000, 32, {}, 44100, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto input = folder.getChildFile ("in.wav");
+        writeClip (input, 2, c.inputGain, 3.0, c.bassTone);
+        AudioClip clip;
+        juce::String error;
+        ASSERT_TRUE (readAudioFile (input, clip, error)) << error;
+
+        juce::StringArray args { "render", bundle.getFullPathName(), "in.wav", "streamed.wav", "--block", juce::String (c.blockSize), "--bits", juce::String (c.bits) };
+        args.addArray (c.options);
+        const auto label = args.joinIntoString (" ");
+        const auto run = runTool (folder, hostTool, args);
+        ASSERT_EQ (run.exitCode, 0u) << label << "\n"
+                                     << run.output;
+
+        const auto whole = renderWhole (clip.audio, clip.sampleRate, c.blockSize, c.extraSamples, c.compensateLatency);
+        ASSERT_EQ (whole.getNumChannels(), 6);
+        const auto reference = folder.getChildFile ("whole.wav");
+        ASSERT_TRUE (writeWhole (reference, whole, clip.sampleRate, c.bits));
+
+        juce::MemoryBlock streamed, expected;
+        ASSERT_TRUE (folder.getChildFile ("streamed.wav").loadFileAsData (streamed));
+        ASSERT_TRUE (reference.loadFileAsData (expected));
+        EXPECT_EQ (streamed.getSize(), expected.getSize()) << label;
+        EXPECT_TRUE (streamed == expected) << label;
+
+        // Integer samples clip beyond full scale: the count and the peak.
+        juce::int64 beyond = 0;
+        float peak = 0.0f;
+        for (int ch = 0; ch < 6; ++ch)
+            for (int i = 0; i < whole.getNumSamples(); ++i)
+                if (std::abs (whole.getSample (ch, i)) > 1.0f)
+                {
+                    ++beyond;
+                    peak = std::max (peak, std::abs (whole.getSample (ch, i)));
+                }
+
+        if (c.bits == 32 || beyond == 0)
+        {
+            EXPECT_FALSE (run.output.contains ("warning")) << label << "\n"
+                                                           << run.output;
+        }
+        else
+        {
+            const auto warning = "warning: " + juce::String (beyond) + " samples beyond full scale (peak +"
+                                 + juce::String (juce::Decibels::gainToDecibels (peak), 1) + " dBFS) clipped in the "
+                                 + juce::String (c.bits) + "-bit output; --bits 32 (float, the default) keeps them";
+            EXPECT_TRUE (run.output.contains (warning)) << label << "\n"
+                                                        << run.output;
+        }
+
+        // The tone must really go beyond full scale.
+        if (c.bassTone)
+            EXPECT_GT (beyond, 1000);
+    }
+}
