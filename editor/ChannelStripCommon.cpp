@@ -1,5 +1,7 @@
 #include "ChannelStripCommon.h"
 
+#include "NumberText.h"
+#include "PluginProcessor.h"
 #include "SharedConstants.h"
 
 #include <cmath>
@@ -26,7 +28,7 @@ namespace
     // message that would rewrite it).
     void applyTypedGain (juce::Label& label, juce::Slider& slider)
     {
-        const auto typed = label.getText().getDoubleValue();
+        const auto typed = readNumberText (label.getText());
 
         if (! std::isnan (typed))
             slider.setValue (typed, juce::sendNotificationAsync);

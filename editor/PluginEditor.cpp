@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "NumberText.h"
 #include "Preferences.h"
 #include "SharedConstants.h"
 
@@ -40,7 +41,12 @@ float BrasqUpmixAudioProcessorEditor::usableSizeRatio (const juce::var& stored)
 {
     // Text that is not a number, and anything else that is not numeric,
     // reads as 0.
-    const auto ratio = (float) (double) stored;
+    const auto value = readNumber (stored);
+
+    if (! (std::abs (value) <= maximumStoredRatio))
+        return 1.0f;
+
+    const auto ratio = (float) value;
 
     if (! std::isfinite (ratio) || ratio < minimumStoredRatio || ratio > maximumStoredRatio)
         return 1.0f;

@@ -95,6 +95,9 @@ TEST_F (PluginEditorTest, StoredRatioSetsTheInitialSize)
         { " sizeRatio=\"1e300\"", 950, 622, 1.0 },
         { " sizeRatio=\"nan\"", 950, 622, 1.0 },
         { " sizeRatio=\"8.5\"", 950, 622, 1.0 },
+        // Exponents too long for the number parser's int.
+        { " sizeRatio=\"1e99999999999\"", 950, 622, 1.0 },
+        { " sizeRatio=\"5e-99999999999\"", 950, 622, 1.0 },
     };
 
     for (const auto& c : cases)
