@@ -177,13 +177,13 @@ void clearHover (juce::ValueTree& mouseOverTree)
     mouseOverTree.setProperty (IDs::over, 0, nullptr);
 }
 
-bool readLinkState (const juce::ValueTree& parameters, const juce::Identifier& property)
+bool readLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property)
 {
-    return (bool) parameters.getProperty (property, false);
+    return (bool) processor.getStateProperty (property);
 }
 
-void writeLinkState (juce::ValueTree& parameters, const juce::Identifier& property, bool linked)
+void writeLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property, bool linked)
 {
-    parameters.setProperty (property, linked, nullptr);
+    processor.setStateProperty (property, linked);
 }
 } // namespace channelStrip

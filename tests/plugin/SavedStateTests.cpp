@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 using namespace testsupport;
 
@@ -268,6 +269,34 @@ TEST (SavedState, EveryRestoreReloadsThePreferences)
     ASSERT_TRUE (file.replaceWithText ("<PREFERENCES sizeRatio=\"0.75\"/>"));
 
     processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 0.75);
+    file.deleteFile();
+}
+
+// A host restoring on its own thread: the count reaches the tree during the
+// restore, and the preferences are reloaded on the message thread, which
+// owns them, not on the host's.
+TEST (SavedState, RestoreOnAHostThreadHandsThePreferencesToTheMessageThread)
+{
+    const auto file = getPreferencesFile();
+    BrasqUpmixAudioProcessor source;
+    setParameter (source, "Rf Solo", 1.0f);
+    setParameter (source, "Rs Solo", 1.0f);
+    const auto block = saveState (source);
+
+    BrasqUpmixAudioProcessor processor;
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<PREFERENCES sizeRatio=\"0.75\"/>"));
+
+    std::thread ([&]
+                 { processor.setStateInformation (block.getData(), (int) block.getSize()); })
+        .join();
+
+    EXPECT_EQ (processor.getNumSolos(), 2);
+    EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), 2);
+    EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 1.0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 0.75);
     file.deleteFile();
 }
