@@ -100,7 +100,7 @@ BrasqChannelSet::BrasqChannelSet (BrasqUpmixAudioProcessor& processor,
     channelStrip::setUpGainLabels ({ sliderA, sliderB, gainLabelA, gainLabelB, linkButton });
 
     if (const auto linkProperty = linkPropertyFor (chanA); linkProperty.isValid())
-        linkButton.setToggleState (channelStrip::readLinkState (audioProcessor.valueTreeState.state, linkProperty), juce::dontSendNotification);
+        linkButton.setToggleState (channelStrip::readLinkState (audioProcessor, linkProperty), juce::dontSendNotification);
 }
 
 BrasqChannelSet::~BrasqChannelSet()
@@ -169,7 +169,7 @@ void BrasqChannelSet::sliderValueChanged (juce::Slider* slider)
 void BrasqChannelSet::buttonStateChanged (juce::Button*)
 {
     if (const auto linkProperty = linkPropertyFor (chanA); linkProperty.isValid())
-        channelStrip::writeLinkState (audioProcessor.valueTreeState.state, linkProperty, linkButton.getToggleState());
+        channelStrip::writeLinkState (audioProcessor, linkProperty, linkButton.getToggleState());
 }
 
 void BrasqChannelSet::buttonClicked (juce::Button*)

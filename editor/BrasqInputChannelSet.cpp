@@ -42,7 +42,7 @@ BrasqInputChannelSet::BrasqInputChannelSet (BrasqUpmixAudioProcessor& processor,
 
     channelStrip::setUpGainLabels ({ sliderA, sliderB, gainLabelA, gainLabelB, linkButton });
 
-    linkButton.setToggleState (channelStrip::readLinkState (audioProcessor.valueTreeState.state, linkStateIn), juce::dontSendNotification);
+    linkButton.setToggleState (channelStrip::readLinkState (audioProcessor, linkStateIn), juce::dontSendNotification);
 }
 
 BrasqInputChannelSet::~BrasqInputChannelSet()
@@ -99,5 +99,5 @@ void BrasqInputChannelSet::sliderValueChanged (juce::Slider* slider)
 
 void BrasqInputChannelSet::buttonClicked (juce::Button*)
 {
-    channelStrip::writeLinkState (audioProcessor.valueTreeState.state, linkStateIn, linkButton.getToggleState());
+    channelStrip::writeLinkState (audioProcessor, linkStateIn, linkButton.getToggleState());
 }

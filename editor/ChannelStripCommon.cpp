@@ -1,5 +1,7 @@
 #include "ChannelStripCommon.h"
 
+#include "NumberText.h"
+#include "PluginProcessor.h"
 #include "SharedConstants.h"
 
 #include <cmath>
@@ -26,7 +28,7 @@ namespace
     // message that would rewrite it).
     void applyTypedGain (juce::Label& label, juce::Slider& slider)
     {
-        const auto typed = label.getText().getDoubleValue();
+        const auto typed = readNumberText (label.getText());
 
         if (! std::isnan (typed))
             slider.setValue (typed, juce::sendNotificationAsync);
@@ -175,13 +177,13 @@ void clearHover (juce::ValueTree& mouseOverTree)
     mouseOverTree.setProperty (IDs::over, 0, nullptr);
 }
 
-bool readLinkState (const juce::ValueTree& parameters, const juce::Identifier& property)
+bool readLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property)
 {
-    return (bool) parameters.getProperty (property, false);
+    return (bool) processor.getStateProperty (property);
 }
 
-void writeLinkState (juce::ValueTree& parameters, const juce::Identifier& property, bool linked)
+void writeLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property, bool linked)
 {
-    parameters.setProperty (property, linked, nullptr);
+    processor.setStateProperty (property, linked);
 }
 } // namespace channelStrip

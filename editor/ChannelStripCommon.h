@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+class BrasqUpmixAudioProcessor;
+
 namespace channelStrip
 {
 // Child bounds of a strip of the given size. The output strips use every
@@ -90,7 +92,8 @@ void reportHover (juce::ValueTree& mouseOverTree, std::initializer_list<HoverZon
 void clearHover (juce::ValueTree& mouseOverTree);
 
 // The link toggles live as bool properties on the root of the parameter
-// state tree, so they travel with the saved plug-in state.
-bool readLinkState (const juce::ValueTree& parameters, const juce::Identifier& property);
-void writeLinkState (juce::ValueTree& parameters, const juce::Identifier& property, bool linked);
+// state tree, so they travel with the saved plug-in state; the processor
+// guards that tree against a host restoring it on another thread.
+bool readLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property);
+void writeLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property, bool linked);
 } // namespace channelStrip

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "NumberText.h"
 #include "Preferences.h"
 #include "SharedConstants.h"
 
@@ -40,7 +41,12 @@ float BrasqUpmixAudioProcessorEditor::usableSizeRatio (const juce::var& stored)
 {
     // Text that is not a number, and anything else that is not numeric,
     // reads as 0.
-    const auto ratio = (float) (double) stored;
+    const auto value = readNumber (stored);
+
+    if (! (std::abs (value) <= maximumStoredRatio))
+        return 1.0f;
+
+    const auto ratio = (float) value;
 
     if (! std::isfinite (ratio) || ratio < minimumStoredRatio || ratio > maximumStoredRatio)
         return 1.0f;
@@ -60,12 +66,15 @@ void BrasqUpmixAudioProcessorEditor::resized()
     prefs.setProperty (IDs::sizeRatio, (double) scale, nullptr);
 }
 
+// Nothing tells the user or the host when the scale cannot be stored; a
+// debug build says why in its log.
 void BrasqUpmixAudioProcessorEditor::writePreferencesFile() const
 {
     const auto file = getPreferencesFile();
 
     if (! file.exists())
-        file.create();
+        if (const auto created = file.create(); created.failed())
+            DBG ("Preferences: cannot create " << file.getFullPathName() << ": " << created.getErrorMessage());
 
     const juce::TemporaryFile temporary (file);
     auto written = false;
@@ -74,7 +83,10 @@ void BrasqUpmixAudioProcessorEditor::writePreferencesFile() const
         juce::FileOutputStream stream (temporary.getFile(), 16384);
 
         if (! stream.openedOk())
+        {
+            DBG ("Preferences: cannot open " << temporary.getFile().getFullPathName() << ": " << stream.getStatus().getErrorMessage());
             return;
+        }
 
         const auto xml = prefs.createXml();
 
@@ -85,8 +97,11 @@ void BrasqUpmixAudioProcessorEditor::writePreferencesFile() const
         stream.flush();
         // A failed write must not replace the previous file with a partial one.
         written = stream.getStatus().wasOk();
+
+        if (! written)
+            DBG ("Preferences: cannot write " << temporary.getFile().getFullPathName() << ": " << stream.getStatus().getErrorMessage());
     }
 
-    if (written && temporary.getFile().existsAsFile())
-        temporary.overwriteTargetFileWithTemporary();
+    if (written && temporary.getFile().existsAsFile() && ! temporary.overwriteTargetFileWithTemporary())
+        DBG ("Preferences: cannot replace " << file.getFullPathName());
 }

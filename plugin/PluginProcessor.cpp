@@ -23,9 +23,11 @@ juce::StringArray listenedParameterIDs()
     return ids;
 }
 
+// The message thread, or a thread that holds the message manager's lock
+// (the message thread is then stopped at a message boundary).
 bool isMessageThread()
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    return juce::MessageManager::existsAndIsLockedByCurrentThread();
 }
 } // namespace
 
@@ -60,11 +62,15 @@ BrasqUpmixAudioProcessor::BrasqUpmixAudioProcessor()
     soloCountTimer.onTick = [this]
     { publishPendingSoloCount(); };
     soloCountTimer.startTimerHz (10);
+
+    preferencesReload.onCall = [this]
+    { prefs = loadOrCreatePreferences(); };
 }
 
 BrasqUpmixAudioProcessor::~BrasqUpmixAudioProcessor()
 {
     soloCountTimer.stopTimer();
+    preferencesReload.cancelPendingUpdate();
 
     for (const auto& id : listenedParameterIDs())
         valueTreeState.removeParameterListener (id, this);
@@ -85,12 +91,24 @@ void BrasqUpmixAudioProcessor::parameterChanged (const juce::String& parameterID
         return;
     }
 
-    // The state tree belongs to the message thread: from any other thread
-    // (host automation on the audio thread) the count is left for the timer.
-    if (isMessageThread())
+    soloCountPending.store (true);
+
+    // Inside replaceState the restoring thread already holds both locks. On
+    // the message thread the lock is only tried: a restore on the host's
+    // thread may hold it while it waits for the lock of the parameter that
+    // calls here; the timer publishes the count then. Any other thread
+    // leaves it to the timer.
+    if (restoringThread.load() == juce::Thread::getCurrentThreadId())
+    {
         publishSoloCount();
-    else
-        soloCountPending.store (true);
+    }
+    else if (isMessageThread())
+    {
+        const juce::ScopedTryLock lock (stateLock);
+
+        if (lock.isLocked())
+            publishSoloCount();
+    }
 }
 
 int BrasqUpmixAudioProcessor::getNumSolos() const noexcept
@@ -111,17 +129,40 @@ void BrasqUpmixAudioProcessor::publishSoloCount()
 
 void BrasqUpmixAudioProcessor::publishPendingSoloCount()
 {
-    if (soloCountPending.load())
+    // Tried, not waited for: a restore in progress publishes the count itself
+    // or leaves it pending for the next tick.
+    const juce::ScopedTryLock lock (stateLock);
+
+    if (lock.isLocked() && soloCountPending.load())
         publishSoloCount();
+}
+
+juce::var BrasqUpmixAudioProcessor::getStateProperty (const juce::Identifier& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    return valueTreeState.state.getProperty (name);
+}
+
+void BrasqUpmixAudioProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
+{
+    const juce::ScopedLock lock (stateLock);
+    valueTreeState.state.setProperty (name, value, nullptr);
 }
 
 //==============================================================================
 void BrasqUpmixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (isMessageThread())
-        publishPendingSoloCount();
+    juce::ValueTree state;
 
-    const auto state = valueTreeState.copyState();
+    {
+        const juce::ScopedLock lock (stateLock);
+
+        if (isMessageThread() && soloCountPending.load())
+            publishSoloCount();
+
+        state = valueTreeState.copyState();
+    }
+
     auto xml = state.createXml();
 
     if (xml == nullptr)
@@ -137,12 +178,29 @@ void BrasqUpmixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    prefs = loadOrCreatePreferences();
+    reloadPreferences();
 
     const auto xml = parseStateBlock (data, sizeInBytes);
 
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+    if (xml == nullptr)
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+
+    if (xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+    {
+        restoringThread.store (juce::Thread::getCurrentThreadId());
         valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        restoringThread.store (nullptr);
+    }
+}
+
+void BrasqUpmixAudioProcessor::reloadPreferences()
+{
+    if (isMessageThread())
+        prefs = loadOrCreatePreferences();
+    else
+        preferencesReload.triggerAsyncUpdate();
 }
 
 //==============================================================================

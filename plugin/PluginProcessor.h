@@ -61,8 +61,15 @@ public:
 
     // The preferences tree (shared with the editor window, which writes its
     // scale into it) and the UI state tree holding the help index "over".
+    // Both belong to the message thread.
     juce::ValueTree& getPrefs() noexcept { return prefs; }
     juce::ValueTree& getMouseOverTree() noexcept { return mouseOverTree; }
+
+    // A property of the state tree's root (the strips' link toggles), read
+    // and written under the state lock: the host may replace or copy the
+    // tree on its own thread at the same time. Message thread only.
+    juce::var getStateProperty (const juce::Identifier& name);
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
 
     // Number of Solo parameters switched on.
     int getNumSolos() const noexcept;
@@ -74,15 +81,26 @@ public:
 
 private:
     // Writes the solo count into the state tree's "numSolos" when a change
-    // made off the message thread is still waiting. Message thread only.
+    // made elsewhere is still waiting. Message thread only.
     void publishPendingSoloCount();
+    // Caller holds stateLock, on the message thread or inside replaceState.
     void publishSoloCount();
+
+    // Reloads the preferences tree on the message thread, now or soon.
+    void reloadPreferences();
 
     // Runs a callback on the message thread at a fixed rate.
     struct PollTimer : juce::Timer
     {
         std::function<void()> onTick;
         void timerCallback() override { onTick(); }
+    };
+
+    // Runs a callback on the message thread once after any thread asks.
+    struct MessageThreadCall : juce::AsyncUpdater
+    {
+        std::function<void()> onCall;
+        void handleAsyncUpdate() override { onCall(); }
     };
 
     juce::ValueTree prefs;
@@ -110,11 +128,28 @@ private:
     // which is only ever touched by the audio thread while processing.
     std::atomic<float> wetProportion { 1.0f };
 
-    // Set when a Solo changed off the message thread and "numSolos" in the
-    // state tree has not caught up yet. The count itself is always taken from
-    // the six Solo values, so it cannot drift from them.
+    // Who may touch the state tree (valueTreeState.state): the value-tree
+    // state writes it under its own lock (its timer on the message thread,
+    // copyState and replaceState on whichever thread saves or restores).
+    // Everything this class does with the tree happens under stateLock:
+    // saving and restoring on the host's thread, and "numSolos" and the link
+    // toggles written on the message thread, or by parameterChanged while
+    // replaceState runs on the restoring thread (then both locks are held).
+    // Any other thread (automation on the audio thread) never touches the
+    // tree: it raises soloCountPending, and the message thread's timer
+    // publishes the count. The audio thread takes no lock.
+    juce::CriticalSection stateLock;
+    std::atomic<juce::Thread::ThreadID> restoringThread { nullptr };
+
+    // Set when a Solo changed and "numSolos" in the state tree has not caught
+    // up yet. The count itself is always taken from the six Solo values, so
+    // it cannot drift from them.
     std::atomic<bool> soloCountPending { false };
     PollTimer soloCountTimer;
+
+    // A restore on a thread other than the message thread hands the reload
+    // of the preferences over to the message thread, which owns prefs.
+    MessageThreadCall preferencesReload;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasqUpmixAudioProcessor)
 };

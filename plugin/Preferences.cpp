@@ -4,10 +4,35 @@
 
 namespace
 {
-juce::File& redirectedPreferencesFile()
+struct Redirect
 {
-    static juce::File file;
-    return file;
+    juce::File file, commonFile;
+};
+
+Redirect& redirect()
+{
+    static Redirect files;
+    return files;
+}
+
+juce::File preferencesFileIn (const juce::File& vendorFolder)
+{
+    return vendorFolder.getChildFile ("Lumeno Music Upmixer")
+        .getChildFile ("Preferences")
+        .getChildFile ("lumeno_preferences.xml");
+}
+
+juce::ValueTree readPreferences (const juce::File& file)
+{
+    if (auto xml = juce::XmlDocument::parse (file))
+    {
+        auto tree = juce::ValueTree::fromXml (*xml);
+
+        if (tree.isValid())
+            return tree;
+    }
+
+    return {};
 }
 } // namespace
 
@@ -20,37 +45,52 @@ juce::File getBrasqAudioFolderMac()
 
 juce::File getPreferencesFile()
 {
-    if (redirectedPreferencesFile() != juce::File())
-        return redirectedPreferencesFile();
+    if (redirect().file != juce::File())
+        return redirect().file;
 
-    return getBrasqAudioFolderMac()
-        .getChildFile ("Lumeno Music Upmixer")
-        .getChildFile ("Preferences")
-        .getChildFile ("lumeno_preferences.xml");
+#if JUCE_LINUX || JUCE_BSD
+    return preferencesFileIn (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("BrasqAudio"));
+#else
+    return preferencesFileIn (getBrasqAudioFolderMac());
+#endif
+}
+
+juce::File getCommonPreferencesFile()
+{
+    if (redirect().file != juce::File())
+        return redirect().commonFile;
+
+#if JUCE_LINUX || JUCE_BSD
+    return preferencesFileIn (getBrasqAudioFolderMac());
+#else
+    return {};
+#endif
 }
 
 juce::ValueTree loadOrCreatePreferences()
 {
-    if (auto xml = juce::XmlDocument::parse (getPreferencesFile()))
-    {
-        auto tree = juce::ValueTree::fromXml (*xml);
+    const auto file = getPreferencesFile();
+    auto tree = readPreferences (file);
 
-        if (tree.isValid())
-            return tree;
-    }
+    if (! tree.isValid() && ! file.exists() && getCommonPreferencesFile() != juce::File())
+        tree = readPreferences (getCommonPreferencesFile());
+
+    if (tree.isValid())
+        return tree;
 
     juce::ValueTree defaults { IDs::PREFERENCES };
     defaults.setProperty (IDs::sizeRatio, 1.0, nullptr);
     return defaults;
 }
 
-ScopedPreferencesFileRedirect::ScopedPreferencesFileRedirect (const juce::File& replacement)
-    : previous (redirectedPreferencesFile())
+ScopedPreferencesFileRedirect::ScopedPreferencesFileRedirect (const juce::File& replacement, const juce::File& commonReplacement)
+    : previous (redirect().file)
+    , previousCommon (redirect().commonFile)
 {
-    redirectedPreferencesFile() = replacement;
+    redirect() = { replacement, commonReplacement };
 }
 
 ScopedPreferencesFileRedirect::~ScopedPreferencesFileRedirect()
 {
-    redirectedPreferencesFile() = previous;
+    redirect() = { previous, previousCommon };
 }

@@ -1,5 +1,6 @@
-// The machine-wide preferences file that holds the editor's scale, shared by
-// every instance. The processor reads it; the editor window writes it.
+// The preferences file that holds the editor's scale, shared by every
+// instance. The processor reads it; the editor window writes it. The tree
+// read from it belongs to the message thread.
 
 #pragma once
 
@@ -9,28 +10,38 @@
 // ("/Library" on macOS, "/opt" on Linux). Builds the path only.
 juce::File getBrasqAudioFolderMac();
 
-// ".../BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml",
-// or the redirected file while a ScopedPreferencesFileRedirect exists.
-// Builds the path only.
+// The file that is read and written:
+// ".../BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml"
+// in the vendor folder above, except on Linux, where the common folder is
+// writable only by root: there the "BrasqAudio" folder sits in the user's
+// application data folder (~/.config). While a ScopedPreferencesFileRedirect
+// exists, its file. Builds the path only.
 juce::File getPreferencesFile();
 
-// The tree read from the preferences file, or a "PREFERENCES" tree with
-// "sizeRatio" 1.0 when the file is missing, unreadable or not XML. Writes
-// nothing.
+// The file in the common folder that an older build wrote, read on Linux
+// when the user's file is missing; no file (juce::File()) where it is the
+// same as getPreferencesFile(), and while a redirect gives none. Builds the
+// path only.
+juce::File getCommonPreferencesFile();
+
+// The tree read from the preferences file (or, when that file is missing,
+// from the common one), or a "PREFERENCES" tree with "sizeRatio" 1.0 when
+// the file is missing, unreadable or not XML. Writes nothing.
 juce::ValueTree loadOrCreatePreferences();
 
-// Points getPreferencesFile() at another file for as long as it lives, so
-// that tests never touch the machine's real preferences. Create and destroy
-// it on the message thread while no processor or editor is using the file.
+// Points getPreferencesFile() and getCommonPreferencesFile() at other files
+// for as long as it lives, so that tests never touch the machine's real
+// preferences. Create and destroy it on the message thread while no
+// processor or editor is using the file.
 class ScopedPreferencesFileRedirect
 {
 public:
-    explicit ScopedPreferencesFileRedirect (const juce::File& replacement);
+    explicit ScopedPreferencesFileRedirect (const juce::File& replacement, const juce::File& commonReplacement = {});
     ~ScopedPreferencesFileRedirect();
 
     ScopedPreferencesFileRedirect (const ScopedPreferencesFileRedirect&) = delete;
     ScopedPreferencesFileRedirect& operator= (const ScopedPreferencesFileRedirect&) = delete;
 
 private:
-    juce::File previous;
+    juce::File previous, previousCommon;
 };

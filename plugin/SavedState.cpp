@@ -1,7 +1,10 @@
 #include "SavedState.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
-#include <string>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -9,40 +12,6 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356;
 constexpr int headerBytes = 8;
 constexpr size_t parserPadding = 16;
-constexpr size_t maximumExponentDigits = 4;
-
-// Replaces every exponent of more than four significant digits by 9999: the
-// value is infinite or zero either way, and the number parser no longer
-// overflows while it reads the exponent.
-juce::String boundExponentDigits (const juce::String& text)
-{
-    auto bytes = text.toStdString();
-    auto isDigit = [] (char c)
-    { return c >= '0' && c <= '9'; };
-
-    for (size_t i = 0; i < bytes.size(); ++i)
-    {
-        if (bytes[i] != 'e' && bytes[i] != 'E')
-            continue;
-
-        auto start = i + 1;
-        if (start < bytes.size() && (bytes[start] == '+' || bytes[start] == '-'))
-            ++start;
-
-        auto end = start;
-        while (end < bytes.size() && isDigit (bytes[end]))
-            ++end;
-
-        auto significant = start;
-        while (significant < end && bytes[significant] == '0')
-            ++significant;
-
-        if (end - significant > maximumExponentDigits)
-            bytes.replace (start, end - start, std::string (maximumExponentDigits, '9'));
-    }
-
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
@@ -79,10 +48,19 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const juce::String xmlText (juce::CharPointer_UTF8 (padded.data()), juce::CharPointer_UTF8 (padded.data() + padded.size()));
     auto xml = juce::XmlDocument (xmlText).getDocumentElement();
 
+    // A value that does not read as a finite float counts as missing, so the
+    // parameter takes its default instead of NaN or infinity.
     if (xml != nullptr)
         for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
             if (parameter->hasAttribute ("value"))
-                parameter->setAttribute ("value", boundExponentDigits (parameter->getStringAttribute ("value")));
+            {
+                const auto value = boundExponentDigits (parameter->getStringAttribute ("value"));
+
+                if (std::abs (value.getDoubleValue()) <= std::numeric_limits<float>::max())
+                    parameter->setAttribute ("value", value);
+                else
+                    parameter->removeAttribute ("value");
+            }
 
     return xml;
 }

@@ -19,7 +19,9 @@
 // overflow the stack), the XML parser reads from a zero-padded copy (it can
 // step one character past the end of a truncated character reference), and
 // the exponents of parameter values are cut to four digits (the number
-// parser accumulates them in an int that overflows).
+// parser accumulates them in an int that overflows). A "value" that does not
+// read as a finite float (NaN, infinity, or beyond the float range) is
+// removed, so the parameter is restored as if it had none: to its default.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
 constexpr int maximumStateElementMarks = 256;

@@ -181,6 +181,11 @@ TEST (ChannelStrips, TypedGainsAreReadAsNumbers)
         { "nan", -3.0f }, // not a number: ignored
         { "-3", -3.0f }, // the gain it already has
         { " -7.2 dB", -7.2f }, // leading spaces and trailing text
+        // Exponents too long for the number parser's int: read as infinity
+        // (clamped) or zero, without overflowing it.
+        { "1e99999999999", 12.0f },
+        { "5e-99999999999", 0.0f },
+        { "inf", 12.0f },
     };
 
     for (const auto* kind : { &inputStrip, &surroundStrip })

@@ -95,6 +95,9 @@ TEST_F (PluginEditorTest, StoredRatioSetsTheInitialSize)
         { " sizeRatio=\"1e300\"", 950, 622, 1.0 },
         { " sizeRatio=\"nan\"", 950, 622, 1.0 },
         { " sizeRatio=\"8.5\"", 950, 622, 1.0 },
+        // Exponents too long for the number parser's int.
+        { " sizeRatio=\"1e99999999999\"", 950, 622, 1.0 },
+        { " sizeRatio=\"5e-99999999999\"", 950, 622, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -179,4 +182,24 @@ TEST_F (PluginEditorTest, LastWindowClosedDecidesTheStoredScale)
     editorA = openEditor (processorA);
     EXPECT_EQ (editorA->getWidth(), 664);
     EXPECT_EQ (editorA->getHeight(), 435);
+}
+
+// Where only the common folder holds a file (written there by an older
+// build), the window opens at its scale and closing writes the user's file.
+TEST_F (PluginEditorTest, CommonFileGivesTheScaleWhenTheUsersIsMissing)
+{
+    const auto commonFile = folder.getChildFile ("common/lumeno_preferences.xml");
+    ASSERT_TRUE (commonFile.create().wasOk());
+    ASSERT_TRUE (commonFile.replaceWithText ("<PREFERENCES sizeRatio=\"0.5\"/>"));
+    const ScopedPreferencesFileRedirect withCommon { preferencesFile, commonFile };
+
+    BrasqUpmixAudioProcessor processor;
+    auto editor = openEditor (processor);
+    EXPECT_EQ (editor->getWidth(), 475);
+    EXPECT_EQ (editor->getHeight(), 311);
+    editor->setSize (1425, 933);
+    editor.reset();
+
+    EXPECT_DOUBLE_EQ (storedRatio(), 1.5);
+    EXPECT_EQ (commonFile.loadFileAsString(), "<PREFERENCES sizeRatio=\"0.5\"/>");
 }

@@ -1,6 +1,6 @@
 // Every test in this executable runs with the preferences file redirected
-// into a fresh temporary folder, so no test reads or writes the machine's
-// real preferences.
+// into a fresh temporary folder and no common file to fall back on, so no
+// test reads or writes the machine's real preferences.
 
 #include "Preferences.h"
 

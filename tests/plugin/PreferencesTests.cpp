@@ -31,15 +31,60 @@ TEST (PreferencesPath, VendorFolderAndFileNames)
     EXPECT_EQ (vendor.getParentDirectory().getParentDirectory(),
                juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory));
 
-    // Redirected for the tests: the real path is built beside it.
+    // Redirected for the tests, with no common file: the real paths are
+    // built beside it. On Linux the common folder is writable only by root,
+    // so the file lives in the user's folder and the common one is only read.
     const auto redirected = getPreferencesFile();
+    EXPECT_EQ (getCommonPreferencesFile(), juce::File());
     {
         ScopedPreferencesFileRedirect none { juce::File() };
-        const auto real = getPreferencesFile();
-        EXPECT_EQ (real, vendor.getChildFile ("Lumeno Music Upmixer/Preferences/lumeno_preferences.xml"));
+        const auto names = "Lumeno Music Upmixer/Preferences/lumeno_preferences.xml";
+        const auto user = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+        EXPECT_EQ (getPreferencesFile(), user.getChildFile ("BrasqAudio").getChildFile (names));
+        EXPECT_EQ (getCommonPreferencesFile(), vendor.getChildFile (names));
     }
     EXPECT_EQ (getPreferencesFile(), redirected);
     EXPECT_NE (redirected.getFullPathName(), vendor.getFullPathName());
+}
+
+// The common file is read only while the user's is missing: a user's file
+// that cannot be read still gives the defaults.
+TEST (PreferencesPath, CommonFileStandsInForAMissingUserFile)
+{
+    const auto folder = juce::File::createTempFile ("lumeno-prefs-fallback");
+    const auto userFile = folder.getChildFile ("user/lumeno_preferences.xml");
+    const auto commonFile = folder.getChildFile ("common/lumeno_preferences.xml");
+    const ScopedPreferencesFileRedirect redirect { userFile, commonFile };
+
+    struct Case
+    {
+        const char* user; // nullptr: no file
+        const char* common;
+        double expectedSizeRatio;
+    };
+
+    const Case cases[] = {
+        { nullptr, "<PREFERENCES sizeRatio=\"0.75\"/>", 0.75 },
+        { "<PREFERENCES sizeRatio=\"1.5\"/>", "<PREFERENCES sizeRatio=\"0.75\"/>", 1.5 },
+        { "not xml", "<PREFERENCES sizeRatio=\"0.75\"/>", 1.0 },
+        { nullptr, "not xml", 1.0 },
+        { nullptr, nullptr, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.user != nullptr ? c.user : "-") + " / " + (c.common != nullptr ? c.common : "-"));
+        folder.deleteRecursively();
+
+        for (const auto& [file, text] : { std::pair { userFile, c.user }, std::pair { commonFile, c.common } })
+            if (text != nullptr)
+                ASSERT_TRUE (file.create().wasOk() && file.replaceWithText (text));
+
+        EXPECT_EQ ((double) loadOrCreatePreferences().getProperty (IDs::sizeRatio), c.expectedSizeRatio);
+        EXPECT_EQ (userFile.exists(), c.user != nullptr) << "reading writes nothing";
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST_F (PreferencesFile, MissingFileGivesDefaultsAndCreatesNothing)

@@ -125,3 +125,127 @@ TEST (ProcessorStress, AudioParametersStateAndMetersRunTogether)
     EXPECT_EQ (processor.getNumSolos(), on);
     EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), on);
 }
+
+namespace
+{
+// A saved state with the given Solo switches on, made by a processor of its
+// own, so that switching between two of them changes the solos.
+juce::MemoryBlock stateWithSolos (std::initializer_list<const char*> solos, float gain)
+{
+    BrasqUpmixAudioProcessor source;
+
+    for (auto* id : solos)
+        source.valueTreeState.getParameter (id)->setValueNotifyingHost (1.0f);
+
+    auto* lfGain = source.valueTreeState.getParameter ("Lf Gain");
+    lfGain->setValueNotifyingHost (lfGain->convertTo0to1 (gain));
+
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+void collectButtons (juce::Component& parent, std::vector<juce::Component::SafePointer<juce::Button>>& buttons)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            buttons.emplace_back (button);
+
+        collectButtons (*child, buttons);
+    }
+}
+} // namespace
+
+// As a VST3 host on Linux plays it: the host's UI thread, which is not the
+// plug-in's message thread, saves and restores states (switching between two
+// that differ in their solos) and finally destroys the instance; the audio
+// thread processes and delivers automation of every parameter; the message
+// thread runs the timers and an open editor whose buttons are clicked.
+TEST (ProcessorStress, HostThreadSavesAndRestoresWhileEverythingElseRuns)
+{
+    const auto stateA = stateWithSolos ({ "Lf Solo", "C Solo" }, -6.0f);
+    const auto stateB = stateWithSolos ({ "Rf Solo" }, 3.0f);
+
+    auto processor = std::make_unique<BrasqUpmixAudioProcessor>();
+    processor->prepareToPlay (sampleRate, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+
+    std::vector<juce::Component::SafePointer<juce::Button>> buttons;
+    collectButtons (*editor, buttons);
+    ASSERT_FALSE (buttons.empty());
+
+    std::atomic<bool> running { true }, hostDone { false };
+    std::atomic<long> blocksProcessed { 0 };
+    const auto& parameters = processor->getParameters();
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (6, blockSize);
+                           juce::MidiBuffer midi;
+                           juce::Random random (4);
+
+                           for (int index = 0; running.load(); index = (index + 1) % parameters.size())
+                           {
+                               auto* parameter = parameters[index];
+                               parameter->setValueNotifyingHost (parameter->isBoolean() ? (random.nextBool() ? 1.0f : 0.0f) : random.nextFloat());
+
+                               buffer.clear();
+                               for (int ch = 0; ch < 2; ++ch)
+                                   for (int i = 0; i < blockSize; ++i)
+                                       buffer.setSample (ch, i, 0.5f * random.nextFloat() - 0.25f);
+
+                               processor->processBlock (buffer, midi);
+                               ++blocksProcessed;
+                           } });
+
+    int saves = 0, restores = 0;
+
+    std::thread hostUi ([&]
+                        {
+                            const auto end = std::chrono::steady_clock::now() + runTime;
+
+                            for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+                            {
+                                juce::MemoryBlock saved;
+                                processor->getStateInformation (saved);
+                                ++saves;
+
+                                const auto& next = round % 3 == 0 ? saved : (round % 3 == 1 ? stateA : stateB);
+                                processor->setStateInformation (next.getData(), (int) next.getSize());
+                                ++restores;
+                            }
+
+                            hostDone.store (true); });
+
+    juce::Random random (5);
+
+    while (! hostDone.load())
+    {
+        if (auto* button = buttons[(size_t) random.nextInt ((int) buttons.size())].getComponent())
+            button->triggerClick();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    hostUi.join();
+    running.store (false);
+    audio.join();
+
+    EXPECT_GT (blocksProcessed.load(), 100);
+    EXPECT_GT (saves, 10);
+    EXPECT_GT (restores, 10);
+
+    // The host closes the editor, the message thread catches up, and the
+    // host destroys the instance on its own thread.
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    const auto on = solosSwitchedOn (*processor);
+    EXPECT_EQ (processor->getNumSolos(), on);
+    EXPECT_EQ ((int) processor->valueTreeState.state.getProperty ("numSolos"), on);
+
+    std::thread ([&processor]
+                 { processor.reset(); })
+        .join();
+}

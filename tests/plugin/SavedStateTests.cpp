@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 using namespace testsupport;
 
@@ -180,8 +181,16 @@ TEST (SavedState, AcceptedVariants)
         { "lower-case root", "<parameters><PARAM id=\"C Gain\" value=\"3.5\"/></parameters>", 0, 3.5f },
         { "length beyond the data", "<Parameters><PARAM id=\"C Gain\" value=\"-2\"/></Parameters>", 1000, -2.0f },
         { "no declaration, no appended children", "<Parameters><PARAM id=\"C Gain\" value=\"1\"/></Parameters>", 0, 1.0f },
-        { "overlong exponent", "<Parameters><PARAM id=\"C Gain\" value=\"1e00099999999999\"/></Parameters>", 0, 12.0f },
         { "overlong negative exponent", "<Parameters><PARAM id=\"C Gain\" value=\"-7e-77777777777\"/></Parameters>", 0, 0.0f },
+        { "small exponent", "<Parameters><PARAM id=\"C Gain\" value=\"-25e-1\"/></Parameters>", 0, -2.5f },
+        // Values that are no finite float count as missing: the default.
+        { "overlong exponent", "<Parameters><PARAM id=\"C Gain\" value=\"1e00099999999999\"/></Parameters>", 0, 0.0f },
+        { "nan", "<Parameters><PARAM id=\"C Gain\" value=\"nan\"/></Parameters>", 0, 0.0f },
+        { "NaN with spaces", "<Parameters><PARAM id=\"C Gain\" value=\" NaN \"/></Parameters>", 0, 0.0f },
+        { "inf", "<Parameters><PARAM id=\"C Gain\" value=\"inf\"/></Parameters>", 0, 0.0f },
+        { "-inf", "<Parameters><PARAM id=\"C Gain\" value=\"-inf\"/></Parameters>", 0, 0.0f },
+        { "beyond the float range", "<Parameters><PARAM id=\"C Gain\" value=\"1e39\"/></Parameters>", 0, 0.0f },
+        { "largest float", "<Parameters><PARAM id=\"C Gain\" value=\"3.4e38\"/></Parameters>", 0, 12.0f },
     };
 
     for (const auto& c : cases)
@@ -195,6 +204,26 @@ TEST (SavedState, AcceptedVariants)
         // Missing parameters fall back to their defaults.
         EXPECT_EQ (getParameter (processor, "Lf Gain"), 0.0f);
         EXPECT_TRUE (processor.valueTreeState.state.getType().toString().equalsIgnoreCase ("Parameters"));
+
+        // What the host saves back restores the same value and carries no
+        // non-finite text.
+        const auto saved = saveState (processor);
+        const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (saved.getData()) + 8));
+        EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf")) << text;
+        BrasqUpmixAudioProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ (getParameter (reloaded, "C Gain"), c.expectedCGain);
+    }
+
+    // A Solo restored from "nan" is off and not counted.
+    {
+        BrasqUpmixAudioProcessor processor;
+        setParameter (processor, "Rs Solo", 1.0f);
+        const auto block = makeBlock ("<Parameters><PARAM id=\"Rs Solo\" value=\"nan\"/><PARAM id=\"Lf Solo\" value=\"1\"/></Parameters>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (getParameter (processor, "Rs Solo"), 0.0f);
+        EXPECT_EQ (processor.getNumSolos(), 1);
+        EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), 1);
     }
 
     // A restored lower-case tree keeps its name in later saves, and the
@@ -240,6 +269,34 @@ TEST (SavedState, EveryRestoreReloadsThePreferences)
     ASSERT_TRUE (file.replaceWithText ("<PREFERENCES sizeRatio=\"0.75\"/>"));
 
     processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 0.75);
+    file.deleteFile();
+}
+
+// A host restoring on its own thread: the count reaches the tree during the
+// restore, and the preferences are reloaded on the message thread, which
+// owns them, not on the host's.
+TEST (SavedState, RestoreOnAHostThreadHandsThePreferencesToTheMessageThread)
+{
+    const auto file = getPreferencesFile();
+    BrasqUpmixAudioProcessor source;
+    setParameter (source, "Rf Solo", 1.0f);
+    setParameter (source, "Rs Solo", 1.0f);
+    const auto block = saveState (source);
+
+    BrasqUpmixAudioProcessor processor;
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<PREFERENCES sizeRatio=\"0.75\"/>"));
+
+    std::thread ([&]
+                 { processor.setStateInformation (block.getData(), (int) block.getSize()); })
+        .join();
+
+    EXPECT_EQ (processor.getNumSolos(), 2);
+    EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), 2);
+    EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 1.0);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 0.75);
     file.deleteFile();
 }

@@ -48,11 +48,11 @@ private:
     juce::File createdFolder;
 };
 
-// Linux path of the preferences file: the common application data folder.
+// Linux path of the preferences file: the user's application data folder.
 juce::File machinePreferencesFile()
 {
-    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-        .getChildFile ("Application Support/BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml");
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml");
 }
 
 struct Run
