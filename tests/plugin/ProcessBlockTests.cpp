@@ -259,9 +259,14 @@ TEST (ProcessBlock, TransportJumps)
         { "back by one sample", { { 0, 512 }, { -1, 512 } }, true },
         { "loop back to the start", { { 0, 512 }, { 512, 512 }, { -4096, 512 } }, true },
         { "ahead by more than the block", { { 0, 512 }, { 513, 512 } }, true },
-        { "shorter block than the last", { { 0, 512 }, { 512, 256 } }, true },
-        { "empty block at a new position", { { 0, 512 }, { 1, 0 } }, true },
+        { "shorter block after a longer one", { { 0, 512 }, { 512, 256 } }, false },
+        { "longer block after a shorter one", { { 0, 256 }, { 256, 512 } }, false },
+        { "ahead by the last block, not the current one", { { 0, 256 }, { 256, 100 }, { 356, 512 } }, false },
+        { "ahead by more than the last block", { { 0, 256 }, { 257, 512 } }, true },
         { "empty block in place", { { 0, 512 }, { 0, 0 } }, false },
+        { "empty block at the next position", { { 0, 512 }, { 512, 0 }, { 512, 512 } }, false },
+        { "empty block behind", { { 0, 512 }, { -1, 0 } }, true },
+        { "empty block beyond the next position", { { 0, 512 }, { 513, 0 } }, true },
     };
 
     for (const auto& c : cases)
@@ -330,7 +335,7 @@ TEST (ProcessBlock, NoPlayHeadMeansPositionZero)
     EXPECT_EQ (rig.process (16).getSample (Lf, 0), 1.0f);
 }
 
-TEST (ProcessBlock, FewerThanSixOutputsLeaveTheBlockUntouched)
+TEST (ProcessBlock, FewerThanSixOutputsPassTheInputAndClearTheRest)
 {
     BrasqUpmixAudioProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
@@ -353,8 +358,16 @@ TEST (ProcessBlock, FewerThanSixOutputsLeaveTheBlockUntouched)
     {
         processor.processBlock (buffer, midi);
 
-        for (int ch = 0; ch < 4; ++ch)
+        for (int ch = 0; ch < 2; ++ch)
             ASSERT_EQ (std::memcmp (buffer.getReadPointer (ch), original.getReadPointer (ch), sizeof (float) * 256), 0);
+
+        // No input feeds channels 2 and 3: whatever the host left there is
+        // cleared, each block anew.
+        for (int ch = 2; ch < 4; ++ch)
+        {
+            ASSERT_EQ (buffer.getMagnitude (ch, 0, 256), 0.0f);
+            buffer.copyFrom (ch, 0, original, ch, 0, 256);
+        }
     }
 
     for (int ch = 0; ch < 6; ++ch)
