@@ -303,26 +303,7 @@ TEST (AudioPath, ProcessingOutsidePrepareAndReleaseIsSilent)
 
 TEST (AudioPath, EveryChannelTheUpmixDoesNotWriteIsSilentInAnyLayout)
 {
-    using Set = juce::AudioChannelSet;
-
-    struct Case
-    {
-        const char* name;
-        Set input, output;
-    };
-
-    const Case cases[] = {
-        { "mono to stereo", Set::mono(), Set::stereo() },
-        { "stereo to LCR", Set::stereo(), Set::createLCR() },
-        { "stereo to quad", Set::stereo(), Set::quadraphonic() },
-        { "stereo to 5.0", Set::stereo(), Set::create5point0() },
-        { "mono to quad", Set::mono(), Set::quadraphonic() },
-        { "5.1 to stereo", Set::create5point1(), Set::stereo() },
-        { "stereo to 7.1", Set::stereo(), Set::create7point1() },
-        { "7.1 to 7.1", Set::create7point1(), Set::create7point1() },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : unusualLayouts())
     {
         SCOPED_TRACE (c.name);
         BrasqUpmixAudioProcessor processor;

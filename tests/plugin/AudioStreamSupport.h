@@ -122,6 +122,28 @@ inline juce::AudioBuffer<float> play (juce::AudioProcessor& processor, const Str
     return output;
 }
 
+// Bus layouts that the processor accepts with fewer or more than six outputs.
+struct Layout
+{
+    const char* name;
+    juce::AudioChannelSet input, output;
+};
+
+inline std::vector<Layout> unusualLayouts()
+{
+    using Set = juce::AudioChannelSet;
+    return {
+        { "mono to stereo", Set::mono(), Set::stereo() },
+        { "stereo to LCR", Set::stereo(), Set::createLCR() },
+        { "stereo to quad", Set::stereo(), Set::quadraphonic() },
+        { "stereo to 5.0", Set::stereo(), Set::create5point0() },
+        { "mono to quad", Set::mono(), Set::quadraphonic() },
+        { "5.1 to stereo", Set::create5point1(), Set::stereo() },
+        { "stereo to 7.1", Set::stereo(), Set::create7point1() },
+        { "7.1 to 7.1", Set::create7point1(), Set::create7point1() },
+    };
+}
+
 inline std::vector<int> steadyBlocks (int total, int size)
 {
     std::vector<int> blocks ((size_t) (total / size), size);

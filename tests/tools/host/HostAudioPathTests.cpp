@@ -95,26 +95,9 @@ TEST (HostAudioPath, HostBypassKeepsTheLatencyAndSwitchesLikeTheBypassParameter)
 
 TEST (HostAudioPath, ChannelsTheUpmixDoesNotWriteAreSilentInEveryLayout)
 {
-    using Set = juce::AudioChannelSet;
-
-    struct Case
-    {
-        const char* name;
-        Set input, output;
-    };
-
-    const Case cases[] = {
-        { "mono to stereo", Set::mono(), Set::stereo() },
-        { "stereo to LCR", Set::stereo(), Set::createLCR() },
-        { "stereo to quad", Set::stereo(), Set::quadraphonic() },
-        { "stereo to 5.0", Set::stereo(), Set::create5point0() },
-        { "mono to quad", Set::mono(), Set::quadraphonic() },
-        { "7.1 to 7.1", Set::create7point1(), Set::create7point1() },
-    };
-
     constexpr int blockSize = 64;
 
-    for (const auto& c : cases)
+    for (const auto& c : unusualLayouts())
     {
         SCOPED_TRACE (c.name);
 
