@@ -228,7 +228,9 @@ void BrasqUpmixAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, b
             if (const auto samples = info->getTimeInSamples())
                 position = static_cast<double> (*samples);
 
-    const bool jumped = position < lastTimeInSamples || position > lastTimeInSamples + lastBlockLength;
+    // Before any block has played, the first one is measured by its own length.
+    const int expectedAdvance = lastBlockLength >= 0 ? lastBlockLength : numSamples;
+    const bool jumped = position < lastTimeInSamples || position > lastTimeInSamples + expectedAdvance;
 
     if (jumped)
     {

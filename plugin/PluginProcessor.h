@@ -106,7 +106,7 @@ private:
     const double rmsFallSeconds = 0.7;
     UpmixProcessor upmixProcessor;
     double lastTimeInSamples = 0.0;
-    int lastBlockLength = 0; // of the last block that moved the transport
+    int lastBlockLength = -1; // of the last block that moved the transport; -1 before the first
 
     // The audio path runs only between prepareToPlay and releaseResources;
     // `prepared` stays set for the level getters.

@@ -309,18 +309,25 @@ TEST (ProcessBlock, JumpFadesTheBlockIn)
 
 TEST (ProcessBlock, FirstBlockAfterConstructionStartingLateIsAJump)
 {
-    ProcessorRig rig;
-    setParameter (rig.processor, "Bypass", 1.0f);
-    rig.prepare();
-    rig.playHead.timeInSamples = 480000;
+    // The first block has no block before it: it is measured by its own
+    // length.
     const int n = 512;
-    rig.process (n);
-    rig.run (dryDelay - n, n);
 
-    // Faded in and ramped from the initial zero gains.
-    const auto& out = rig.process (n);
-    EXPECT_EQ (out.getSample (Lf, 0), 0.0f);
-    EXPECT_GT (out.getSample (Lf, n - 1), 0.0f);
+    for (const juce::int64 start : { (juce::int64) 480000, (juce::int64) n + 1, (juce::int64) n, (juce::int64) 300 })
+    {
+        SCOPED_TRACE (start);
+        ProcessorRig rig;
+        setParameter (rig.processor, "Bypass", 1.0f);
+        rig.prepare();
+        rig.playHead.timeInSamples = start;
+        rig.process (n);
+        rig.run (dryDelay - n, n);
+
+        // Ramped from the initial zero gains, and faded in after a jump.
+        const auto& out = rig.process (n);
+        EXPECT_EQ (out.getSample (Lf, 0) == 0.0f, start > n);
+        EXPECT_GT (out.getSample (Lf, n - 1), 0.0f);
+    }
 }
 
 TEST (ProcessBlock, NoPlayHeadMeansPositionZero)
