@@ -223,25 +223,64 @@ void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
 
     const float wet = bypassValue->load() == 0.0f ? 1.0f : 0.0f;
     wetProportion.store (wet);
-    upmixProcessor.prepare (sampleRate, samplesPerBlock, numOutputs, wet);
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+    stretchChannels = juce::jmax (getTotalNumInputChannels(), numOutputs);
+    stretchBuffer.setSize (stretchChannels, preparedBlockSize);
+    upmixProcessor.prepare (sampleRate, preparedBlockSize, numOutputs, wet);
 
+    audioReady.store (true);
     prepared.store (true);
+}
+
+void BrasqUpmixAudioProcessor::releaseResources()
+{
+    // The host may change the layout or the block size before it prepares
+    // again; until then the audio path plays silence.
+    audioReady.store (false);
 }
 
 void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processAudio (buffer, false);
+}
+
+void BrasqUpmixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The whole path keeps running underneath, so the host's bypass switches
+    // both ways in time and without a click.
+    processAudio (buffer, true);
+}
+
+void BrasqUpmixAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
+
+    if (! audioReady.load())
+    {
+        buffer.clear();
+        return;
+    }
 
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
-
-    if (numOutputs < 6)
-        return;
-
+    const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    // A transport that moved backwards or skipped ahead restarts the upmix
-    // from silence, with the block faded in to avoid a click.
+    // Outputs that no input shares hold whatever the host left in them.
+    for (int ch = numInputs; ch < juce::jmin (numOutputs, numChannels); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (numOutputs < 6 || numChannels < 6)
+        return;
+
+    // Channels past the six of 5.1 are no output of the upmix.
+    for (int ch = 6; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    // A transport that moved backwards, or further ahead than the last block
+    // played, restarts the upmix from silence, with the block faded in to
+    // avoid a click. A block of no samples at its expected place changes
+    // nothing.
     double position = 0.0;
 
     if (auto* playHead = getPlayHead())
@@ -249,16 +288,21 @@ void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             if (const auto samples = info->getTimeInSamples())
                 position = static_cast<double> (*samples);
 
-    if (position < lastTimeInSamples || position > lastTimeInSamples + numSamples)
+    // Before any block has played, the first one is measured by its own length.
+    const int expectedAdvance = lastBlockLength >= 0 ? lastBlockLength : numSamples;
+    const bool jumped = position < lastTimeInSamples || position > lastTimeInSamples + expectedAdvance;
+
+    if (jumped)
     {
         buffer.applyGainRamp (0, numSamples, 0.0f, 1.0f);
         upmixProcessor.clearBuffers();
     }
 
-    lastTimeInSamples = position;
-
-    for (int ch = numInputs; ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, numSamples);
+    if (jumped || numSamples > 0)
+    {
+        lastTimeInSamples = position;
+        lastBlockLength = numSamples;
+    }
 
     auto gainFor = [this] (size_t index)
     { return juce::Decibels::decibelsToGain (gainValues[index]->load()); };
@@ -280,6 +324,40 @@ void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         setSmoothedTarget (gainSmoothers[k + 2], audible ? gainFor (k + 2) : 0.0f);
     }
 
+    upmixProcessor.dryWet.setWetMixProportion (wetProportion.load());
+    upmixProcessor.hostBypass.setBypassed (hostBypassed);
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processStretch (buffer, numInputs);
+        return;
+    }
+
+    // Longer than prepared: in prepared-size stretches, as if the host had
+    // sent those.
+    const int channels = juce::jmin (numChannels, stretchChannels);
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = juce::jmin (preparedBlockSize, numSamples - start);
+        stretchBuffer.setSize (channels, length, false, false, true); // within its allocation
+
+        for (int ch = 0; ch < channels; ++ch)
+            stretchBuffer.copyFrom (ch, 0, buffer, ch, start, length);
+
+        processStretch (stretchBuffer, numInputs);
+
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.copyFrom (ch, start, stretchBuffer, ch, 0, length);
+    }
+}
+
+void BrasqUpmixAudioProcessor::processStretch (juce::AudioBuffer<float>& buffer, int numInputs) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+
+    upmixProcessor.hostBypass.pushInput (buffer, numInputs, numSamples);
+
     gainSmoothers[0].applyGain (buffer.getWritePointer (0), numSamples);
     gainSmoothers[1].applyGain (buffer.getWritePointer (1), numSamples);
 
@@ -293,13 +371,14 @@ void BrasqUpmixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto mixerChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), upmixProcessor.getNumMixerChannels()));
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, mixerChannels).getSubBlock (0, (size_t) numSamples);
 
-    upmixProcessor.dryWet.pushDrySamples (block);
+    upmixProcessor.pushDrySamples (block);
     upmixProcessor.process (buffer, numSamples);
-    upmixProcessor.dryWet.setWetMixProportion (wetProportion.load());
     upmixProcessor.dryWet.mixWetSamples (block);
 
     for (size_t k = 0; k < 6; ++k)
         gainSmoothers[k + 2].applyGain (buffer.getWritePointer ((int) k), numSamples);
+
+    upmixProcessor.hostBypass.mix (buffer, numSamples);
 
     for (auto* tap : { &outputPeakTap, &outputRmsTap })
     {

@@ -26,9 +26,15 @@ public:
     const juce::String getName() const override { return "Lumeno"; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    // The host's own bypass: the input comes out delayed by the reported
+    // latency, untouched, on the outputs that share its channels; the other
+    // outputs are silent.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -80,6 +86,11 @@ public:
     juce::AudioProcessorValueTreeState valueTreeState;
 
 private:
+    void processAudio (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+    // One stretch of at most preparedBlockSize samples, from the input gains
+    // to the output meters.
+    void processStretch (juce::AudioBuffer<float>& buffer, int numInputs) noexcept;
+
     // Writes the solo count into the state tree's "numSolos" when a change
     // made elsewhere is still waiting. Message thread only.
     void publishPendingSoloCount();
@@ -116,6 +127,14 @@ private:
     const double rmsFallSeconds = 0.7;
     UpmixProcessor upmixProcessor;
     double lastTimeInSamples = 0.0;
+    int lastBlockLength = -1; // of the last block that moved the transport; -1 before the first
+
+    // The audio path runs only between prepareToPlay and releaseResources;
+    // `prepared` stays set for the level getters.
+    std::atomic<bool> audioReady { false };
+    int preparedBlockSize = 1;
+    int stretchChannels = 0;
+    juce::AudioBuffer<float> stretchBuffer; // one stretch of a longer block
 
     // Raw parameter values, looked up once so the audio thread never
     // searches by name.

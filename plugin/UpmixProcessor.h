@@ -22,6 +22,38 @@ struct FrameRing
     int mask = modelFrameSize - 1;
 };
 
+// The host's own bypass: the untouched input, delayed by the latency that the
+// processor reports, crossfaded against the processed output with the same
+// linear 0.05 s ramp as the bypass mixer. The input is kept all the time, so
+// a switch either way never jumps in time.
+class HostBypassFade
+{
+public:
+    static constexpr int maxChannels = 6;
+
+    void prepare (double sampleRate, int maximumBlockSize, int delaySamples);
+
+    // Empties the delay; the fade jumps to where it is heading.
+    void reset() noexcept;
+
+    void setBypassed (bool shouldBeBypassed) noexcept;
+
+    // Keeps the block's first numChannels channels (at most six) before
+    // anything processes them.
+    void pushInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    // Fades channels 0 to 5 of the processed block toward the input of the
+    // last push, delayed; channels without input fade toward silence. Leaves
+    // the block alone while not bypassed and not fading.
+    void mix (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+private:
+    juce::AudioBuffer<float> ring, delayed;
+    int ringPosition = 0;
+    int numInputChannels = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetVolume { 1.0f }, dryVolume { 0.0f };
+};
+
 class UpmixProcessor
 {
 public:
@@ -35,7 +67,7 @@ public:
     // and clears everything. Not on the audio thread.
     void prepare (double sampleRate, int maximumBlockSize, int numOutputChannels, float wetProportion);
 
-    // Returns the rings, the model and the mixer to silence.
+    // Returns the rings, the model and the mixers to silence.
     void clearBuffers() noexcept;
 
     // Channels 0 and 1 in; channels 0 to 5 out (Lf, Rf, C, LFE, Ls, Rs). The
@@ -46,12 +78,21 @@ public:
     // step is skipped and the record's error status reads "Overrun".
     void rt_OneStep (tag_RTM* rtM) noexcept;
 
+    // Hands a block to the bypass mixer as its dry signal; at most the
+    // channels and the block size the mixer was prepared for. The mixer's
+    // fractional delay keeps a non-finite value in its state for good (it
+    // multiplies the difference of two samples by a coefficient of 0), so a
+    // sample that is not finite, or so large that such a difference would
+    // overflow, enters the dry path as 0. Every other sample passes as it is.
+    void pushDrySamples (juce::dsp::AudioBlock<const float> block) noexcept;
+
     // Channels the bypass mixer was prepared for.
     int getNumMixerChannels() const noexcept { return numMixerChannels; }
 
     UpmixModel& getModel() noexcept { return *model; }
 
     juce::dsp::DryWetMixer<float> dryWet { dryLatencySamples };
+    HostBypassFade hostBypass;
 
 private:
     void runFrameStep() noexcept;
@@ -64,6 +105,7 @@ private:
     const int frameSize = modelFrameSize;
     const int readMask = modelFrameSize - 1;
     int numMixerChannels = 0;
+    juce::AudioBuffer<float> drySamples; // the dry block as the mixer receives it
 
     JUCE_DECLARE_NON_COPYABLE (UpmixProcessor)
 };

@@ -100,8 +100,9 @@ using namespace testsupport;
 
 namespace
 {
-// Runs blocks on this thread with the counters armed.
-void processCounted (ProcessorRig& rig, int numSamples, int times = 1)
+// Runs blocks on this thread with the counters armed; hostBypassed sends
+// them to processBlockBypassed.
+void processCounted (ProcessorRig& rig, int numSamples, int times = 1, bool hostBypassed = false)
 {
     for (int i = 0; i < times; ++i)
     {
@@ -112,7 +113,12 @@ void processCounted (ProcessorRig& rig, int numSamples, int times = 1)
                 rig.buffer.setSample (ch, s, 0.25f * std::sin ((float) s * 0.05f + (float) ch));
 
         insideProcessBlock = true;
-        rig.processor.processBlock (rig.buffer, rig.midi);
+
+        if (hostBypassed)
+            rig.processor.processBlockBypassed (rig.buffer, rig.midi);
+        else
+            rig.processor.processBlock (rig.buffer, rig.midi);
+
         insideProcessBlock = false;
         rig.playHead.timeInSamples += numSamples;
     }
@@ -152,6 +158,34 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
     processCounted (rig, 1000, 3);
     rig.processor.setPlayHead (nullptr);
     processCounted (rig, 1000, 3);
+
+    EXPECT_EQ (allocationsInside.load(), 0);
+    EXPECT_EQ (locksInside.load(), 0);
+}
+
+TEST (AudioThread, UnusualHostCallsNeitherAllocateNorLock)
+{
+    ProcessorRig rig (48000.0, 512);
+    rig.buffer.setSize (6, 8192);
+
+    allocationsInside = 0;
+    locksInside = 0;
+
+    // Before activation, then blocks longer than prepared, the host's own
+    // bypass switched both ways, odd and empty blocks, and after release.
+    processCounted (rig, 512, 2);
+    rig.prepare();
+    processCounted (rig, 8192, 2);
+    processCounted (rig, 3000, 3, true);
+    processCounted (rig, 5000, 2);
+    processCounted (rig, 512, 10, true);
+    processCounted (rig, 512, 10);
+    processCounted (rig, 0);
+    processCounted (rig, 1);
+    setParameter (rig.processor, "Bypass", 1.0f);
+    processCounted (rig, 4097, 2);
+    rig.processor.releaseResources();
+    processCounted (rig, 512, 2, true);
 
     EXPECT_EQ (allocationsInside.load(), 0);
     EXPECT_EQ (locksInside.load(), 0);

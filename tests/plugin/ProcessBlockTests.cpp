@@ -259,9 +259,14 @@ TEST (ProcessBlock, TransportJumps)
         { "back by one sample", { { 0, 512 }, { -1, 512 } }, true },
         { "loop back to the start", { { 0, 512 }, { 512, 512 }, { -4096, 512 } }, true },
         { "ahead by more than the block", { { 0, 512 }, { 513, 512 } }, true },
-        { "shorter block than the last", { { 0, 512 }, { 512, 256 } }, true },
-        { "empty block at a new position", { { 0, 512 }, { 1, 0 } }, true },
+        { "shorter block after a longer one", { { 0, 512 }, { 512, 256 } }, false },
+        { "longer block after a shorter one", { { 0, 256 }, { 256, 512 } }, false },
+        { "ahead by the last block, not the current one", { { 0, 256 }, { 256, 100 }, { 356, 512 } }, false },
+        { "ahead by more than the last block", { { 0, 256 }, { 257, 512 } }, true },
         { "empty block in place", { { 0, 512 }, { 0, 0 } }, false },
+        { "empty block at the next position", { { 0, 512 }, { 512, 0 }, { 512, 512 } }, false },
+        { "empty block behind", { { 0, 512 }, { -1, 0 } }, true },
+        { "empty block beyond the next position", { { 0, 512 }, { 513, 0 } }, true },
     };
 
     for (const auto& c : cases)
@@ -304,18 +309,25 @@ TEST (ProcessBlock, JumpFadesTheBlockIn)
 
 TEST (ProcessBlock, FirstBlockAfterConstructionStartingLateIsAJump)
 {
-    ProcessorRig rig;
-    setParameter (rig.processor, "Bypass", 1.0f);
-    rig.prepare();
-    rig.playHead.timeInSamples = 480000;
+    // The first block has no block before it: it is measured by its own
+    // length.
     const int n = 512;
-    rig.process (n);
-    rig.run (dryDelay - n, n);
 
-    // Faded in and ramped from the initial zero gains.
-    const auto& out = rig.process (n);
-    EXPECT_EQ (out.getSample (Lf, 0), 0.0f);
-    EXPECT_GT (out.getSample (Lf, n - 1), 0.0f);
+    for (const juce::int64 start : { (juce::int64) 480000, (juce::int64) n + 1, (juce::int64) n, (juce::int64) 300 })
+    {
+        SCOPED_TRACE (start);
+        ProcessorRig rig;
+        setParameter (rig.processor, "Bypass", 1.0f);
+        rig.prepare();
+        rig.playHead.timeInSamples = start;
+        rig.process (n);
+        rig.run (dryDelay - n, n);
+
+        // Ramped from the initial zero gains, and faded in after a jump.
+        const auto& out = rig.process (n);
+        EXPECT_EQ (out.getSample (Lf, 0) == 0.0f, start > n);
+        EXPECT_GT (out.getSample (Lf, n - 1), 0.0f);
+    }
 }
 
 TEST (ProcessBlock, NoPlayHeadMeansPositionZero)
@@ -330,7 +342,7 @@ TEST (ProcessBlock, NoPlayHeadMeansPositionZero)
     EXPECT_EQ (rig.process (16).getSample (Lf, 0), 1.0f);
 }
 
-TEST (ProcessBlock, FewerThanSixOutputsLeaveTheBlockUntouched)
+TEST (ProcessBlock, FewerThanSixOutputsPassTheInputAndClearTheRest)
 {
     BrasqUpmixAudioProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
@@ -353,8 +365,16 @@ TEST (ProcessBlock, FewerThanSixOutputsLeaveTheBlockUntouched)
     {
         processor.processBlock (buffer, midi);
 
-        for (int ch = 0; ch < 4; ++ch)
+        for (int ch = 0; ch < 2; ++ch)
             ASSERT_EQ (std::memcmp (buffer.getReadPointer (ch), original.getReadPointer (ch), sizeof (float) * 256), 0);
+
+        // No input feeds channels 2 and 3: whatever the host left there is
+        // cleared, each block anew.
+        for (int ch = 2; ch < 4; ++ch)
+        {
+            ASSERT_EQ (buffer.getMagnitude (ch, 0, 256), 0.0f);
+            buffer.copyFrom (ch, 0, original, ch, 0, 256);
+        }
     }
 
     for (int ch = 0; ch < 6; ++ch)

@@ -88,8 +88,8 @@ struct ProcessorRig
         return buffer;
     }
 
-    // Processes at least numSamples in whole blocks of the given size (a
-    // shorter block would count as a transport jump); returns the last block.
+    // Processes at least numSamples in whole blocks of the given size;
+    // returns the last block.
     juce::AudioBuffer<float>& run (int numSamples, int blockSize, float left = 1.0f, float right = 1.0f)
     {
         for (int done = 0; done < numSamples; done += blockSize)
