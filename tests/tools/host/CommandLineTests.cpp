@@ -3,6 +3,7 @@
 // render of the whole file in one buffer.
 
 #include "AudioFiles.h"
+#include "ChildRun.h"
 #include "DemoClip.h"
 #include "PluginLoader.h"
 #include "TransportPlayHead.h"
@@ -21,31 +22,12 @@ const juce::File bundle { LUMENO_VST3_BUNDLE };
 
 constexpr int runTimeoutMs = 120000;
 
-struct Run
-{
-    juce::uint32 exitCode = 255;
-    juce::String output; // standard output and error together
-};
-
 // Runs a tool with `folder` as its working directory.
-Run runTool (const juce::File& folder, const juce::File& tool, const juce::StringArray& args)
+ChildRun runTool (const juce::File& folder, const juce::File& tool, const juce::StringArray& args)
 {
     juce::StringArray command { "env", "-C", folder.getFullPathName(), tool.getFullPathName() };
     command.addArray (args);
-
-    Run run;
-    juce::ChildProcess process;
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-
-    run.output = process.readAllProcessOutput();
-
-    if (! process.waitForProcessToFinish (runTimeoutMs))
-        process.kill();
-
-    run.exitCode = process.getExitCode();
-    return run;
+    return runChild (command, runTimeoutMs);
 }
 
 // The demo clip at a gain, or a 50 Hz tone of that amplitude in both

@@ -3,6 +3,8 @@
 // closes it, in a separate process so that a crash or a leak report fails
 // the test.
 
+#include "ChildRun.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -55,38 +57,18 @@ juce::File machinePreferencesFile()
         .getChildFile ("BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml");
 }
 
-struct Run
-{
-    bool started = false;
-    juce::uint32 exitCode = 1;
-    juce::String output;
-};
-
 // Runs the host's editor command on the bundle under a virtual X server
 // whose screen has the given size.
-Run runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200")
+ChildRun runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200")
 {
     juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName() };
     command.addArray (options);
 
-    Run run;
-    juce::ChildProcess process;
-    run.started = process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
-
-    if (! run.started)
-        return run;
-
-    run.output = process.readAllProcessOutput();
-
-    if (! process.waitForProcessToFinish (runTimeoutMs))
-        process.kill();
-
-    run.exitCode = process.getExitCode();
-    return run;
+    return runChild (command, runTimeoutMs);
 }
 
 // "950 x 622" from "editor opened at 950 x 622, ...".
-juce::String openedSize (const Run& run)
+juce::String openedSize (const ChildRun& run)
 {
     return run.output.fromFirstOccurrenceOf ("editor opened at ", false, false).upToFirstOccurrenceOf (",", false, false);
 }
