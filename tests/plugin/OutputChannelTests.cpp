@@ -132,12 +132,16 @@ TEST (OutputChannels, GainMuteAndSoloActOnTheirOwnOutputOnly)
         for (const auto& [id, value] : c.settings)
             setParameter (processor, id, value);
 
-        const auto output = playStereo (processor, c.leftScale == 1.0f && c.rightScale == 1.0f ? input : stereoInput (1.0f, 1.0f));
+        const auto output = playStereo (processor, stereoInput (1.0f, 1.0f));
 
         for (int ch = 0; ch < 6; ++ch)
         {
             const float peak = neutral.getMagnitude (ch, from, total - from);
             ASSERT_GT (peak, 1.0e-3f) << "output " << ch << " carries too little to tell";
+
+            // An input gain and a scaled input round apart on the first gain
+            // ramp, which the model carries for a while; far below any
+            // control's step.
 
             for (int i = from; i < total; ++i)
             {
