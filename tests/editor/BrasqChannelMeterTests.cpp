@@ -92,8 +92,8 @@ TEST_F (MeterFixture, LevelsMapFromPlus12AtTheTopToMinus60Near092h)
         freshMeter.timerCallback (juce::BrasqChannelMeter::levelTimerId);
         const auto image = render (freshMeter);
 
-        EXPECT_EQ ((int) levelToY (c.level), c.expectedTop);
         EXPECT_TRUE (isNear (at (image, c.expectedTop), markOn (brasqColours::softblack))) << c.level;
+        EXPECT_FALSE (isNear (at (image, c.expectedTop - 1), markOn (brasqColours::softblack))) << c.level;
         EXPECT_TRUE (isNear (at (image, c.expectedTop + 4), brasqColours::blueGrey)) << c.level;
         EXPECT_TRUE (isNear (at (image, 478), brasqColours::blueGrey)) << c.level;
         if (c.expectedTop > 22)

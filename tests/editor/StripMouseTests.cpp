@@ -93,16 +93,19 @@ TEST (StripMouse, DraggingALinkedFaderMovesItsPartner)
         window.click (window.centreOf (childAt (*strip, children.linkButton)));
         ASSERT_TRUE (childAt<juce::Button> (*strip, children.linkButton).getToggleState());
 
-        // Press low on the first fader's track and drag it up.
-        const auto track = childAt (*strip, children.sliderA).getBounds();
+        // Press low on the first fader's track and drag it up: the fader
+        // follows the mouse, to a value far from where the 0 dB default sits.
+        auto& fader = childAt<juce::Slider> (*strip, children.sliderA);
+        const auto track = fader.getBounds();
         const auto x = track.getCentreX();
+        const auto releasedAt = track.getHeight() / 3;
         window.press ({ x, track.getY() + track.getHeight() * 3 / 4 });
-        window.dragTo ({ x, track.getY() + track.getHeight() / 3 });
-        window.release ({ x, track.getY() + track.getHeight() / 3 });
+        window.dragTo ({ x, track.getY() + releasedAt });
+        window.release ({ x, track.getY() + releasedAt });
         pumpMessages (100);
 
         const auto gain = valueOf (processor, kind->gainIdA);
-        EXPECT_GT (gain, -24.0f);
+        EXPECT_NEAR (fader.getPositionOfValue (gain), (float) releasedAt, 2.0f);
         EXPECT_FLOAT_EQ (valueOf (processor, kind->gainIdB), gain);
         EXPECT_EQ (childAt<juce::Label> (*strip, children.gainLabelA).getText(), juce::String (gain, 1));
         EXPECT_EQ (childAt<juce::Label> (*strip, children.gainLabelB).getText(), juce::String (gain, 1));

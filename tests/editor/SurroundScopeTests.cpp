@@ -186,8 +186,7 @@ TEST (SurroundScope, DrawsTheFiveOutputPeaksAndNeverTheLfe)
         prepareWithBypassedSixInputs (probe);
         playConstant (probe, {});
 
-        if (! outputLevelsAreMeasured (probe))
-            GTEST_SKIP() << "the processor's output level getters report no level yet";
+        ASSERT_TRUE (outputLevelsAreMeasured (probe)) << "the processor's output level getters report no level";
     }
 
     for (const auto& c : cases)
@@ -226,8 +225,7 @@ TEST (SurroundScope, RepaintsOnlyWhenOneOfTheFivePeaksChanges)
     EXPECT_EQ (window.peer().repaints, 0) << "steady silence";
     EXPECT_FALSE (scope.checkForRepaint());
 
-    if (! outputLevelsAreMeasured (processor))
-        GTEST_SKIP() << "the processor's output level getters report no level yet";
+    ASSERT_TRUE (outputLevelsAreMeasured (processor)) << "the processor's output level getters report no level";
 
     playConstant (processor, { 0, 0, 0, 1, 0, 0 });
     pumpMessages (200);

@@ -136,10 +136,34 @@ TEST (ProcessBlock, BypassCrossfadeTakesFiftyMilliseconds)
 
 TEST (ProcessBlock, ActivationWithBypassOnIsDryAtOnce)
 {
+    // The host re-activates while "Bypass" is on. The mixer's own ramp would
+    // end inside the silence of the emptied dry delay, so "at once" shows as
+    // every sample from the first on being the dry path alone: silence for
+    // the delay, then the input exactly, and never any of the upmix, which
+    // arrives 8466 samples after the activation.
     BypassedRig rig;
-    rig.prepare(); // the host re-activates while "Bypass" is on
-    rig.run (dryDelay, 512);
-    EXPECT_EQ (rig.process (512).getSample (Lf, 0), 1.0f);
+    rig.prepare();
+
+    auto levelOf = [] (int block)
+    { return 0.5f + 0.25f * std::sin ((float) block * 0.7f); };
+
+    constexpr int block = 512, blocks = (dryDelay + 4096) / block;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto& out = rig.process (block, levelOf (b), -levelOf (b));
+        const int delayedBlock = b - dryDelay / block;
+
+        for (int i = 0; i < block; ++i)
+        {
+            const float dry = delayedBlock >= 0 ? levelOf (delayedBlock) : 0.0f;
+            ASSERT_EQ (out.getSample (Lf, i), dry) << b * block + i;
+            ASSERT_EQ (out.getSample (Rf, i), -dry) << b * block + i;
+
+            for (int ch : { C, LFE, Ls, Rs })
+                ASSERT_EQ (out.getSample (ch, i), 0.0f) << ch << " at " << b * block + i;
+        }
+    }
 }
 
 TEST (ProcessBlock, GainsInDecibels)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -156,11 +157,70 @@ TEST (FrameAdapter, SkippedStepGivesASilentFrameAndOverrun)
 
 TEST (FrameAdapter, OneStepDriverRunsTheModelWhenFree)
 {
+    // The driver's steps against the model's own, side by side on the same
+    // frames, past the model's delay so that its outputs carry the input.
     auto adapter = makePrepared (512);
     auto& model = adapter->getModel();
+    auto direct = std::make_unique<UpmixModel>();
+    direct->codegen_template_initialize();
+    direct->reset();
 
-    adapter->rt_OneStep (&model.rtM_);
+    const auto input = makeInput (10 * frameSize);
+
+    for (int step = 0; step < 10; ++step)
+    {
+        for (int j = 0; j < frameSize; ++j)
+        {
+            model.rtU_InL[j] = direct->rtU_InL[j] = input.getSample (0, step * frameSize + j);
+            model.rtU_InR[j] = direct->rtU_InR[j] = input.getSample (1, step * frameSize + j);
+        }
+
+        adapter->rt_OneStep (&model.rtM_);
+        direct->step (direct->rtM_.dwork, direct->rtM_.instP);
+    }
+
     EXPECT_FALSE (model.OverrunFlag);
     EXPECT_EQ (model.rtM_.errorStatus, nullptr);
-    EXPECT_EQ (model.rtM_.dwork, &model.rtDW);
+
+    const std::pair<const double*, const double*> outputs[] = {
+        { model.rtY_OutLf, direct->rtY_OutLf },
+        { model.rtY_OutRf, direct->rtY_OutRf },
+        { model.rtY_OutC, direct->rtY_OutC },
+        { model.rtY_OutLFE, direct->rtY_OutLFE },
+        { model.rtY_OutLs, direct->rtY_OutLs },
+        { model.rtY_OutRs, direct->rtY_OutRs },
+    };
+
+    for (const auto& [driven, expected] : outputs)
+    {
+        EXPECT_GT (std::abs (expected[frameSize - 1]) + std::abs (expected[frameSize / 2]), 0.0);
+        EXPECT_EQ (std::memcmp (driven, expected, sizeof (double) * frameSize), 0);
+    }
+}
+
+TEST (FrameAdapter, SubnormalAndNegativeZeroOutputsPlayAsPositiveZero)
+{
+    // An input near the smallest normal float comes out of the model, in
+    // double, below it: as floats those outputs would be subnormal. Run
+    // without flushing subnormals, as a test thread does.
+    auto adapter = makePrepared (512);
+    auto input = makeInput (16 * frameSize);
+    input.applyGain (1.0e-37f);
+
+    const auto output = runInBlocks (*adapter, input, 512);
+    int subnormalsInTheModel = 0;
+
+    for (const double* frame : { adapter->getModel().rtY_OutLFE, adapter->getModel().rtY_OutLs })
+        for (int j = 0; j < frameSize; ++j)
+            subnormalsInTheModel += std::fpclassify ((float) frame[j]) == FP_SUBNORMAL ? 1 : 0;
+
+    ASSERT_GT (subnormalsInTheModel, 0);
+
+    for (int ch = 0; ch < 6; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const float sample = output.getSample (ch, i);
+            ASSERT_TRUE (std::fpclassify (sample) == FP_NORMAL || (sample == 0.0f && ! std::signbit (sample)))
+                << "channel " << ch << " at " << i << ": " << sample;
+        }
 }

@@ -4,6 +4,8 @@
 // holds.
 
 #include "../../plugin/AudioStreamSupport.h"
+#include "../../plugin/OutputPlacementCases.h"
+#include "OfflineRender.h"
 #include "PluginLoader.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,23 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, 
     return nullptr;
 }
 } // namespace
+
+TEST (HostAudioPath, EachOutputCarriesTheContentTheUpmixPlacesThere)
+{
+    // The processor's channel order as the host receives it from the
+    // client's 5.1 bus.
+    for (const auto& c : placement::cases())
+    {
+        SCOPED_TRACE (c.name);
+        auto loaded = loadVst3Plugin (bundle, 48000.0, 512);
+        ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+
+        RenderOptions options;
+        options.blockSize = 512;
+        const auto output = renderUpmix (*loaded.instance, placement::input (c, 48000.0), 48000.0, options);
+        EXPECT_TRUE (placement::isLoudestByMargin (c, output, placement::measuredFrom, placement::inputLength));
+    }
+}
 
 TEST (HostAudioPath, HostBypassKeepsTheLatencyAndSwitchesLikeTheBypassParameter)
 {
