@@ -1,6 +1,5 @@
 #include "BrasqChannelSet.h"
 
-#include "ChannelStripCommon.h"
 #include "SharedConstants.h"
 
 namespace
@@ -92,7 +91,6 @@ BrasqChannelSet::BrasqChannelSet (BrasqUpmixAudioProcessor& processor,
 
     sliderA.addListener (this);
     sliderB.addListener (this);
-    linkButton.addListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*> { &gainLabelA, &gainLabelB, &muteButtonA, &soloButtonA, &muteButtonB, &soloButtonB, &linkButton })
         child->setLookAndFeel (&lookAndFeel);
@@ -100,14 +98,13 @@ BrasqChannelSet::BrasqChannelSet (BrasqUpmixAudioProcessor& processor,
     channelStrip::setUpGainLabels ({ sliderA, sliderB, gainLabelA, gainLabelB, linkButton });
 
     if (const auto linkProperty = linkPropertyFor (chanA); linkProperty.isValid())
-        linkButton.setToggleState (channelStrip::readLinkState (audioProcessor, linkProperty), juce::dontSendNotification);
+        linkToggle.emplace (audioProcessor, linkButton, linkProperty);
 }
 
 BrasqChannelSet::~BrasqChannelSet()
 {
     sliderA.removeListener (this);
     sliderB.removeListener (this);
-    linkButton.removeListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*> { &gainLabelA, &gainLabelB, &muteButtonA, &soloButtonA, &muteButtonB, &soloButtonB, &linkButton })
         child->setLookAndFeel (nullptr);
@@ -164,14 +161,4 @@ void BrasqChannelSet::resized()
 void BrasqChannelSet::sliderValueChanged (juce::Slider* slider)
 {
     channelStrip::followGain ({ sliderA, sliderB, gainLabelA, gainLabelB, linkButton }, slider);
-}
-
-void BrasqChannelSet::buttonStateChanged (juce::Button*)
-{
-    if (const auto linkProperty = linkPropertyFor (chanA); linkProperty.isValid())
-        channelStrip::writeLinkState (audioProcessor, linkProperty, linkButton.getToggleState());
-}
-
-void BrasqChannelSet::buttonClicked (juce::Button*)
-{
 }

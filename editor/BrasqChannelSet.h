@@ -8,13 +8,15 @@
 #include "BrasqChannelMeter.h"
 #include "BrasqLookAndFeel.h"
 #include "BrasqSlider.h"
+#include "ChannelStripCommon.h"
 #include "DBLabels.h"
 #include "PeakDisplayButton.h"
 #include "PluginProcessor.h"
 
 #include <atomic>
+#include <optional>
 
-class BrasqChannelSet : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
+class BrasqChannelSet : public juce::Component, public juce::Slider::Listener
 {
 public:
     BrasqChannelSet (BrasqUpmixAudioProcessor& processor,
@@ -36,8 +38,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void sliderValueChanged (juce::Slider* slider) override;
-    void buttonStateChanged (juce::Button*) override;
-    void buttonClicked (juce::Button*) override;
 
 private:
     BrasqUpmixAudioProcessor& audioProcessor;
@@ -55,6 +55,7 @@ private:
     juce::BrasqChannelMeter meterA, meterB;
     juce::PeakDisplayButton peakDisplayA, peakDisplayB;
     LinkButton linkButton;
+    std::optional<channelStrip::LinkToggle> linkToggle; // none for the centre/LFE pair
     DBLabels dBScale;
     BrasqLookAndFeel lookAndFeel;
 

@@ -1,7 +1,5 @@
 #include "BrasqInputChannelSet.h"
 
-#include "ChannelStripCommon.h"
-
 namespace
 {
 const juce::Identifier linkStateIn { "linkStateIn" };
@@ -26,6 +24,7 @@ BrasqInputChannelSet::BrasqInputChannelSet (BrasqUpmixAudioProcessor& processor,
                     { return audioProcessor.getInputPeakLevel (0); })
     , peakDisplayB ([this]
                     { return audioProcessor.getInputPeakLevel (1); })
+    , linkToggle (processor, linkButton, linkStateIn)
 {
     addMouseListener (this, true);
 
@@ -34,22 +33,18 @@ BrasqInputChannelSet::BrasqInputChannelSet (BrasqUpmixAudioProcessor& processor,
 
     sliderA.addListener (this);
     sliderB.addListener (this);
-    linkButton.addListener (this);
 
     gainLabelA.setLookAndFeel (&lookAndFeel);
     gainLabelB.setLookAndFeel (&lookAndFeel);
     linkButton.setLookAndFeel (&lookAndFeel);
 
     channelStrip::setUpGainLabels ({ sliderA, sliderB, gainLabelA, gainLabelB, linkButton });
-
-    linkButton.setToggleState (channelStrip::readLinkState (audioProcessor, linkStateIn), juce::dontSendNotification);
 }
 
 BrasqInputChannelSet::~BrasqInputChannelSet()
 {
     sliderA.removeListener (this);
     sliderB.removeListener (this);
-    linkButton.removeListener (this);
 
     gainLabelA.setLookAndFeel (nullptr);
     gainLabelB.setLookAndFeel (nullptr);
@@ -95,9 +90,4 @@ void BrasqInputChannelSet::resized()
 void BrasqInputChannelSet::sliderValueChanged (juce::Slider* slider)
 {
     channelStrip::followGain ({ sliderA, sliderB, gainLabelA, gainLabelB, linkButton }, slider);
-}
-
-void BrasqInputChannelSet::buttonClicked (juce::Button*)
-{
-    channelStrip::writeLinkState (audioProcessor, linkStateIn, linkButton.getToggleState());
 }

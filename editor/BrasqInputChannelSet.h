@@ -7,13 +7,14 @@
 #include "BrasqChannelMeter.h"
 #include "BrasqLookAndFeel.h"
 #include "BrasqSlider.h"
+#include "ChannelStripCommon.h"
 #include "DBLabels.h"
 #include "PeakDisplayButton.h"
 #include "PluginProcessor.h"
 
 #include <atomic>
 
-class BrasqInputChannelSet : public juce::Component, public juce::Slider::Listener, public juce::Button::Listener
+class BrasqInputChannelSet : public juce::Component, public juce::Slider::Listener
 {
 public:
     BrasqInputChannelSet (BrasqUpmixAudioProcessor& processor, juce::ValueTree mouseOverTree, juce::StringRef gainIdA, juce::StringRef gainIdB);
@@ -25,7 +26,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void sliderValueChanged (juce::Slider* slider) override;
-    void buttonClicked (juce::Button*) override;
 
 private:
     BrasqUpmixAudioProcessor& audioProcessor;
@@ -38,6 +38,7 @@ private:
     juce::BrasqChannelMeter meterA, meterB;
     juce::PeakDisplayButton peakDisplayA, peakDisplayB;
     LinkButton linkButton;
+    channelStrip::LinkToggle linkToggle;
     DBLabels dBScale;
     BrasqLookAndFeel lookAndFeel;
 

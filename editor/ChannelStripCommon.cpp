@@ -177,13 +177,30 @@ void clearHover (juce::ValueTree& mouseOverTree)
     mouseOverTree.setProperty (IDs::over, 0, nullptr);
 }
 
-bool readLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property)
+LinkToggle::LinkToggle (BrasqUpmixAudioProcessor& processorToUse, juce::Button& buttonToUse, const juce::Identifier& propertyToUse)
+    : processor (processorToUse)
+    , button (buttonToUse)
+    , property (propertyToUse)
 {
-    return (bool) processor.getStateProperty (property);
+    changeListenerCallback (nullptr);
+    processor.getStatePropertyChanges().addChangeListener (this);
+    button.addListener (this);
 }
 
-void writeLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property, bool linked)
+LinkToggle::~LinkToggle()
 {
-    processor.setStateProperty (property, linked);
+    button.removeListener (this);
+    processor.getStatePropertyChanges().removeChangeListener (this);
+}
+
+void LinkToggle::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // An absent property reads as off.
+    button.setToggleState ((bool) processor.getStateProperty (property), juce::dontSendNotification);
+}
+
+void LinkToggle::buttonClicked (juce::Button*)
+{
+    processor.setStateProperty (property, button.getToggleState());
 }
 } // namespace channelStrip

@@ -94,6 +94,26 @@ void clearHover (juce::ValueTree& mouseOverTree);
 // The link toggles live as bool properties on the root of the parameter
 // state tree, so they travel with the saved plug-in state; the processor
 // guards that tree against a host restoring it on another thread.
-bool readLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property);
-void writeLinkState (BrasqUpmixAudioProcessor& processor, const juce::Identifier& property, bool linked);
+//
+// LinkToggle ties a strip's link button to its property: the button shows
+// the property when the strip opens and again whenever the processor
+// reports a change (a restored project, preset or undo), and the property
+// is written only when the toggle itself is changed by the user, never on
+// a mere hover or press. Message thread only.
+class LinkToggle : private juce::ChangeListener, private juce::Button::Listener
+{
+public:
+    LinkToggle (BrasqUpmixAudioProcessor& processor, juce::Button& button, const juce::Identifier& property);
+    ~LinkToggle() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
+
+    BrasqUpmixAudioProcessor& processor;
+    juce::Button& button;
+    const juce::Identifier property;
+
+    JUCE_DECLARE_NON_COPYABLE (LinkToggle)
+};
 } // namespace channelStrip

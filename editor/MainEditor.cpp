@@ -29,7 +29,7 @@ MainEditor::MainEditor (BrasqUpmixAudioProcessor& p, juce::ValueTree mouseOverTr
     , bypassAttachment (p.valueTreeState, "Bypass", bypassButton)
     , titleFont (juce::Font (getRoboto()).withPointHeight (titleFontPoints))
 {
-    if (audioProcessor.getTotalNumOutputChannels() > 5)
+    if (audioProcessor.getPreparedOutputChannels() > 5)
     {
         startTimer (alertCheckTimerId, alertCheckIntervalMs);
     }
@@ -157,7 +157,9 @@ void MainEditor::resized()
 
 void MainEditor::timerCallback (int timerID)
 {
-    const auto hasSixOutputs = audioProcessor.getTotalNumOutputChannels() >= 6;
+    // The layout the audio path runs with; the host may be changing the live
+    // one on its own thread.
+    const auto hasSixOutputs = audioProcessor.getPreparedOutputChannels() >= 6;
 
     if (timerID == alertCheckTimerId && ! hasSixOutputs)
         showChannelAlert();

@@ -55,6 +55,7 @@ BrasqUpmixAudioProcessor::BrasqUpmixAudioProcessor()
 
     bypassValue = valueTreeState.getRawParameterValue (ParameterIDs::bypass);
 
+    preparedOutputChannels.store (getTotalNumOutputChannels());
     mouseOverTree.setProperty (IDs::over, 0, nullptr);
     setLatencySamples (latencySamples);
     prefs = loadOrCreatePreferences();
@@ -65,12 +66,16 @@ BrasqUpmixAudioProcessor::BrasqUpmixAudioProcessor()
 
     preferencesReload.onCall = [this]
     { prefs = loadOrCreatePreferences(); };
+
+    statePropertyChangeCall.onCall = [this]
+    { statePropertyChanges.sendSynchronousChangeMessage(); };
 }
 
 BrasqUpmixAudioProcessor::~BrasqUpmixAudioProcessor()
 {
     soloCountTimer.stopTimer();
     preferencesReload.cancelPendingUpdate();
+    statePropertyChangeCall.cancelPendingUpdate();
 
     for (const auto& id : listenedParameterIDs())
         valueTreeState.removeParameterListener (id, this);
@@ -145,8 +150,12 @@ juce::var BrasqUpmixAudioProcessor::getStateProperty (const juce::Identifier& na
 
 void BrasqUpmixAudioProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
 {
-    const juce::ScopedLock lock (stateLock);
-    valueTreeState.state.setProperty (name, value, nullptr);
+    {
+        const juce::ScopedLock lock (stateLock);
+        valueTreeState.state.setProperty (name, value, nullptr);
+    }
+
+    statePropertyChangeCall.triggerAsyncUpdate();
 }
 
 //==============================================================================
@@ -185,14 +194,19 @@ void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (xml == nullptr)
         return;
 
-    const juce::ScopedLock lock (stateLock);
-
-    if (xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
     {
+        const juce::ScopedLock lock (stateLock);
+
+        if (! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+            return;
+
         restoringThread.store (juce::Thread::getCurrentThreadId());
         valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
         restoringThread.store (nullptr);
     }
+
+    // An open editor shows the restored link toggles.
+    statePropertyChangeCall.triggerAsyncUpdate();
 }
 
 void BrasqUpmixAudioProcessor::reloadPreferences()
@@ -204,8 +218,23 @@ void BrasqUpmixAudioProcessor::reloadPreferences()
 }
 
 //==============================================================================
+bool BrasqUpmixAudioProcessor::isSupportedSampleRate (double sampleRate) noexcept
+{
+    // False for NaN too.
+    return sampleRate >= minSampleRate && sampleRate <= maxSampleRate;
+}
+
 void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // Nothing is sized from a rate the audio path cannot run at; what was
+    // prepared before stays for the level getters.
+    if (! isSupportedSampleRate (sampleRate))
+    {
+        audioReady.store (false);
+        return;
+    }
+
+    const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 
     // The output meters measure only a full upmix; with fewer than six
@@ -224,10 +253,13 @@ void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     const float wet = bypassValue->load() == 0.0f ? 1.0f : 0.0f;
     wetProportion.store (wet);
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
-    stretchChannels = juce::jmax (getTotalNumInputChannels(), numOutputs);
+    stretchChannels = juce::jmax (numInputs, numOutputs);
     stretchBuffer.setSize (stretchChannels, preparedBlockSize);
     upmixProcessor.prepare (sampleRate, preparedBlockSize, numOutputs, wet);
 
+    preparedInputs = numInputs;
+    preparedOutputs = numOutputs;
+    preparedOutputChannels.store (numOutputs);
     audioReady.store (true);
     prepared.store (true);
 }
@@ -263,6 +295,16 @@ void BrasqUpmixAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, b
 
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
+
+    // A bus switched on or off while active (some hosts do): every buffer
+    // and mixer was sized for the prepared layout, so silence until the host
+    // prepares again.
+    if (numInputs != preparedInputs || numOutputs != preparedOutputs)
+    {
+        buffer.clear();
+        return;
+    }
+
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 

@@ -20,6 +20,13 @@ public:
     static constexpr int latencySamples = 8192;
     static constexpr double gainRampSeconds = 0.18;
 
+    // Sample rates the audio path runs at: the model, the gain ramps and the
+    // meter rings are sized from the rate. At any other rate, and before
+    // such a rate is prepared, the plug-in outputs silence.
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 384000.0;
+    static bool isSupportedSampleRate (double sampleRate) noexcept;
+
     BrasqUpmixAudioProcessor();
     ~BrasqUpmixAudioProcessor() override;
 
@@ -77,6 +84,16 @@ public:
     juce::var getStateProperty (const juce::Identifier& name);
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
 
+    // Tells its listeners on the message thread that properties of the state
+    // tree's root may have changed: after setStateProperty, and after a
+    // restore on whichever thread the host restores.
+    juce::ChangeBroadcaster& getStatePropertyChanges() noexcept { return statePropertyChanges; }
+
+    // Output channels of the layout the audio path was last prepared for
+    // (the constructor's layout before that). Any thread; the live bus
+    // layout may be changing on the host's thread meanwhile.
+    int getPreparedOutputChannels() const noexcept { return preparedOutputChannels.load(); }
+
     // Number of Solo parameters switched on.
     int getNumSolos() const noexcept;
 
@@ -132,6 +149,9 @@ private:
     // The audio path runs only between prepareToPlay and releaseResources;
     // `prepared` stays set for the level getters.
     std::atomic<bool> audioReady { false };
+    int preparedInputs = 0;
+    int preparedOutputs = 0;
+    std::atomic<int> preparedOutputChannels { 0 };
     int preparedBlockSize = 1;
     int stretchChannels = 0;
     juce::AudioBuffer<float> stretchBuffer; // one stretch of a longer block
@@ -169,6 +189,11 @@ private:
     // A restore on a thread other than the message thread hands the reload
     // of the preferences over to the message thread, which owns prefs.
     MessageThreadCall preferencesReload;
+
+    // Listeners join and leave on the message thread; any thread may ask for
+    // them to be told, which happens on the message thread.
+    juce::ChangeBroadcaster statePropertyChanges;
+    MessageThreadCall statePropertyChangeCall;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasqUpmixAudioProcessor)
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 void click (juce::Button& button)
@@ -164,6 +166,72 @@ TEST (ChannelStrips, LinkStateSurvivesReopeningAndRestoring)
 
         for (const auto* other : linkedStrips)
             EXPECT_EQ (linkShownBy (restored, *other), other == kind) << "restored " << other->name;
+    }
+}
+
+// A project saved with a link on is restored while the strip is open (the
+// host loads a project or preset, or undoes), on the message thread or on
+// the host's own: the open strip shows the link and couples the gains.
+// Resting the pointer on the button or pressing it without a click writes
+// nothing, even before the strip has caught up with the restore, so the
+// state saves exactly as it was restored. A state without the property
+// switches the open link off again.
+TEST (ChannelStrips, OpenStripFollowsRestoredLinkState)
+{
+    const auto saved = [] (BrasqUpmixAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    };
+
+    const auto restore = [] (BrasqUpmixAudioProcessor& processor, const juce::MemoryBlock& block, bool onHostThread)
+    {
+        const auto call = [&]
+        { processor.setStateInformation (block.getData(), (int) block.getSize()); };
+
+        if (onHostThread)
+            std::thread (call).join();
+        else
+            call();
+    };
+
+    BrasqUpmixAudioProcessor unlinkedSource;
+    const auto unlinked = saved (unlinkedSource);
+
+    for (const auto* kind : linkedStrips)
+    {
+        BrasqUpmixAudioProcessor linkedSource;
+        linkedSource.setStateProperty (kind->linkProperty, true);
+        const auto linked = saved (linkedSource);
+
+        for (const bool onHostThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (kind->name) + (onHostThread ? ", host thread" : ", message thread"));
+            BrasqUpmixAudioProcessor processor;
+            auto strip = kind->make (processor);
+            auto& link = childAt<juce::Button> (*strip, kind->children.linkButton);
+            ASSERT_FALSE (link.getToggleState());
+
+            restore (processor, linked, onHostThread);
+
+            for (const auto state : { juce::Button::buttonOver, juce::Button::buttonDown, juce::Button::buttonNormal })
+                link.setState (state);
+
+            pumpMessages();
+            EXPECT_TRUE (link.getToggleState());
+            EXPECT_TRUE ((bool) processor.getStateProperty (kind->linkProperty));
+            EXPECT_EQ (saved (processor), linked);
+
+            setFromHost (processor, kind->gainIdA, -9.0f);
+            pumpMessages (100);
+            EXPECT_FLOAT_EQ (valueOf (processor, kind->gainIdB), -9.0f);
+
+            restore (processor, unlinked, onHostThread);
+            pumpMessages();
+            EXPECT_FALSE (link.getToggleState());
+            EXPECT_TRUE (processor.getStateProperty (kind->linkProperty).isVoid());
+        }
     }
 }
 

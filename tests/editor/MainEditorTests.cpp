@@ -35,11 +35,15 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, Predicate&
     return count;
 }
 
+// As a host changes the layout: deactivated, then prepared again. The editor
+// goes by the layout the audio path was prepared for.
 void setOutputChannels (BrasqUpmixAudioProcessor& processor, const juce::AudioChannelSet& outputs)
 {
     auto layout = processor.getBusesLayout();
     layout.outputBuses.getReference (0) = outputs;
+    processor.releaseResources();
     ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (48000.0, 512);
 }
 
 ChannelAlert* findAlert (MainEditor& editor)

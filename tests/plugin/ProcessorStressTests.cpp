@@ -2,6 +2,7 @@
 // and the message thread saves and restores the state and reads the meters. Built and run under
 // ThreadSanitizer by scripts/test: any data race fails it there.
 
+#include "MainEditor.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +249,71 @@ TEST (ProcessorStress, HostThreadSavesAndRestoresWhileEverythingElseRuns)
     std::thread ([&processor]
                  { processor.reset(); })
         .join();
+}
+
+// The host switches the output layout between 5.1 and stereo on its own
+// thread, deactivating and preparing each time, while the open editor's
+// channel-count alert checks the outputs on the message thread, at both of
+// its timers. Afterwards the alert follows the layout last prepared.
+TEST (ProcessorStress, HostChangesTheLayoutWhileTheEditorChecksTheOutputs)
+{
+    BrasqUpmixAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    MainEditor* mainEditor = nullptr;
+
+    for (auto* child : editor->getChildren())
+        if (auto* found = dynamic_cast<MainEditor*> (child))
+            mainEditor = found;
+
+    ASSERT_NE (mainEditor, nullptr);
+
+    const auto prepareWith = [&processor] (const juce::AudioChannelSet& output)
+    {
+        auto layout = processor.getBusesLayout();
+        layout.outputBuses.getReference (0) = output;
+        processor.releaseResources();
+        processor.setBusesLayout (layout);
+        processor.prepareToPlay (sampleRate, blockSize);
+    };
+
+    std::atomic<bool> running { true };
+    std::atomic<long> layoutChanges { 0 };
+
+    std::thread host ([&]
+                      {
+                          for (int round = 0; running.load(); ++round)
+                          {
+                              prepareWith (round % 2 == 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::create5point1());
+                              ++layoutChanges;
+                          } });
+
+    long checks = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        mainEditor->timerCallback (MainEditor::alertCheckTimerId);
+        mainEditor->timerCallback (MainEditor::alertPollTimerId);
+        ++checks;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    running.store (false);
+    host.join();
+
+    EXPECT_GT (layoutChanges.load(), 10);
+    EXPECT_GT (checks, 10);
+
+    const auto alertShown = [mainEditor]
+    { return mainEditor->isTimerRunning (MainEditor::alertPollTimerId); };
+
+    prepareWith (juce::AudioChannelSet::stereo());
+    mainEditor->timerCallback (MainEditor::alertCheckTimerId);
+    EXPECT_TRUE (alertShown());
+
+    prepareWith (juce::AudioChannelSet::create5point1());
+    mainEditor->timerCallback (MainEditor::alertPollTimerId);
+    EXPECT_FALSE (alertShown());
 }
