@@ -28,15 +28,19 @@ namespace
 using Vst3DamagedState = Vst3StateTest;
 
 // The bounds, for inputs of up to 1 MB. Sanitizers make stack frames larger
-// and AddressSanitizer keeps freed memory in quarantine, so their builds get
-// a larger stack and memory ceiling; they still catch what is unbounded.
+// and AddressSanitizer keeps up to 256 MB of freed memory in quarantine, so
+// their builds get a larger stack and memory ceiling, and the ceiling holds
+// for single restores only, not over thousands of them; they still catch
+// what is unbounded.
 constexpr double timeBoundSeconds = 1.0;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr size_t stackBound = 1024 * 1024;
 constexpr long memoryBoundKiB = 4 * 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyRestores = false;
 #else
 constexpr size_t stackBound = 256 * 1024;
 constexpr long memoryBoundKiB = 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyRestores = true;
 #endif
 
 class TemporaryHome : public testing::Environment
@@ -298,9 +302,10 @@ TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
 // Seeded, structure-aware mutations of real saved blocks, all restored on the
 // small stack: the private data's counts, lengths and nesting, and the XML
 // text's length field, declarations, nesting and references. Every restore
-// ends within the time bound, and the process's peak memory stays within the
-// memory bound of what it held before. The state block in front of mutated
-// private data is intact, so it always restores.
+// ends within the time bound, and (outside sanitizer builds) the process's
+// peak memory stays within the memory bound of what it held before. The
+// state block in front of mutated private data is intact, so it always
+// restores.
 TEST_F (Vst3DamagedState, MutatedBlocksStayWithinBounds)
 {
     const auto baseline = savedBlockWith (0.0, 3.0, false);
@@ -469,5 +474,6 @@ TEST_F (Vst3DamagedState, MutatedBlocksStayWithinBounds)
                 ASSERT_TRUE (sameParameters (readSavedState (save()).parameters, savedParameters)) << "run " << run;
         } });
 
-    EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+    if (memoryBoundHoldsOverManyRestores)
+        EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
 }
