@@ -77,6 +77,7 @@ TEST (PreferencesPath, CommonFileStandsInForAMissingUserFile)
         { "<PREFERENCES sizeRatio=\"1.5\"/>", "<PREFERENCES sizeRatio=\"0.75\"/>", 1.5 },
         { "not xml", "<PREFERENCES sizeRatio=\"0.75\"/>", 1.0 },
         { nullptr, "not xml", 1.0 },
+        { nullptr, "<!DOCTYPE p [<!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>", 1.0 },
         { nullptr, nullptr, 1.0 },
     };
 
