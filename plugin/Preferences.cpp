@@ -1,5 +1,6 @@
 #include "Preferences.h"
 
+#include "GuardedXml.h"
 #include "SharedConstants.h"
 
 namespace
@@ -22,9 +23,33 @@ juce::File preferencesFileIn (const juce::File& vendorFolder)
         .getChildFile ("lumeno_preferences.xml");
 }
 
+// Reads at most one byte more than a preferences file may hold, so that a
+// huge file (or a link to an endless device) is refused without being read.
 juce::ValueTree readPreferences (const juce::File& file)
 {
-    if (auto xml = juce::XmlDocument::parse (file))
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) maximumPreferencesFileBytes + 1);
+
+    if (bytes.getSize() > maximumPreferencesFileBytes)
+        return {};
+
+    // A UTF-8 byte order mark is skipped, as the class library's file parser
+    // skips it.
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    if (auto xml = parseGuardedXml (text, size))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
 

@@ -26,8 +26,12 @@ juce::File getCommonPreferencesFile();
 
 // The tree read from the preferences file (or, when that file is missing,
 // from the common one), or a "PREFERENCES" tree with "sizeRatio" 1.0 when
-// the file is missing, unreadable or not XML. Writes nothing.
+// the file is missing, unreadable, larger than maximumPreferencesFileBytes,
+// or not XML that parseGuardedXml (GuardedXml.h) accepts. Writes nothing.
 juce::ValueTree loadOrCreatePreferences();
+
+// The editor writes a file of about a hundred bytes.
+constexpr std::size_t maximumPreferencesFileBytes = 1 << 20;
 
 // Points getPreferencesFile() and getCommonPreferencesFile() at other files
 // for as long as it lives, so that tests never touch the machine's real

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 // Each case starts with no preferences file (the test executable redirects
@@ -17,6 +19,13 @@ struct PreferencesFile : testing::Test
     {
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText (text));
+    }
+
+    // The bytes as they are, which need not be valid UTF-8.
+    void write (const char* bytes)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
     }
 
     const juce::File file = getPreferencesFile();
@@ -68,6 +77,7 @@ TEST (PreferencesPath, CommonFileStandsInForAMissingUserFile)
         { "<PREFERENCES sizeRatio=\"1.5\"/>", "<PREFERENCES sizeRatio=\"0.75\"/>", 1.5 },
         { "not xml", "<PREFERENCES sizeRatio=\"0.75\"/>", 1.0 },
         { nullptr, "not xml", 1.0 },
+        { nullptr, "<!DOCTYPE p [<!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>", 1.0 },
         { nullptr, nullptr, 1.0 },
     };
 
@@ -120,6 +130,11 @@ TEST_F (PreferencesFile, ContentsDecideTheTree)
         { "not xml at all", "PREFERENCES", 1.0 },
         { "<OTHER sizeRatio=\"2\"/>", "OTHER", 2.0 },
         { "<PREFERENCES/>", "PREFERENCES", juce::var() },
+        { "\xef\xbb\xbf<PREFERENCES sizeRatio=\"1.5\"/>", "PREFERENCES", 1.5 },
+        // Refused whole, as missing files are.
+        { "<!DOCTYPE Preferences [<!ENTITY a \"&xa;\">]><Preferences sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
+        { "<!DOCTYPE PREFERENCES SYSTEM \"/dev/zero\"><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
+        { "<PREFERENCES sizeRatio=\"1\x80\"/>", "PREFERENCES", 1.0 },
     };
 
     for (const auto& c : cases)
@@ -142,4 +157,25 @@ TEST_F (PreferencesFile, ProcessorLoadsThemAtConstruction)
     BrasqUpmixAudioProcessor processor;
     EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 0.5);
     EXPECT_EQ (file.loadFileAsString(), "<PREFERENCES sizeRatio=\"0.5\"/>");
+}
+
+// A file larger than any the editor writes is refused without being read
+// whole; a window closing later replaces a refused file with a sound one.
+TEST_F (PreferencesFile, RefusedFileIsReplacedWhenAWindowCloses)
+{
+    const auto padded = "<PREFERENCES sizeRatio=\"0.5\"/>" + juce::String::repeatedString (" ", (int) maximumPreferencesFileBytes);
+
+    for (const auto& text : { padded, juce::String ("<!DOCTYPE p [<!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>") })
+    {
+        write (text);
+        BrasqUpmixAudioProcessor processor;
+        EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 1.0);
+
+        delete processor.createEditor();
+
+        const auto written = juce::XmlDocument::parse (file);
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getTagName(), "PREFERENCES");
+        EXPECT_EQ (written->getDoubleAttribute ("sizeRatio"), 1.0);
+    }
 }

@@ -145,6 +145,10 @@ TEST (SavedState, RejectedBlocksLeaveParametersUnchanged)
     cases.push_back ({ "stray UTF-8 continuation bytes", makeBlock ("<Parameters><PARAM id=\"Lf\xa3\xa6olo\" value=\"1\"/></Parameters>") });
     cases.push_back ({ "too many elements", makeBlock ("<Parameters>" + juce::String::repeatedString ("<a>", 300).toStdString()) });
     cases.push_back ({ "very deep nesting", makeBlock ("<Parameters>" + juce::String::repeatedString ("<a>", 200000).toStdString()) });
+    cases.push_back ({ "entity declared in a document type", makeBlock ("<!DOCTYPE Parameters [<!ENTITY a \"&xa;\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>") });
+    cases.push_back ({ "external document type", makeBlock ("<!DOCTYPE Parameters SYSTEM \"/dev/zero\"><Parameters/>") });
+    cases.push_back ({ "too many attributes", makeBlock ("<Parameters" + juce::String::repeatedString (" a=\"\"", 1100).toStdString() + "/>") });
+    cases.push_back ({ "too many references", makeBlock ("<Parameters a=\"" + juce::String::repeatedString ("&amp;", 300).toStdString() + "\"/>") });
     cases.push_back ({ "not xml", makeBlock ("hello") });
     cases.push_back ({ "zero byte at start of text", makeBlock (stateMagic, 20, {}) });
     cases.push_back ({ "preferences root", makeBlock ("<PREFERENCES sizeRatio=\"0.5\"/>") });
@@ -181,6 +185,7 @@ TEST (SavedState, AcceptedVariants)
         { "lower-case root", "<parameters><PARAM id=\"C Gain\" value=\"3.5\"/></parameters>", 0, 3.5f },
         { "length beyond the data", "<Parameters><PARAM id=\"C Gain\" value=\"-2\"/></Parameters>", 1000, -2.0f },
         { "no declaration, no appended children", "<Parameters><PARAM id=\"C Gain\" value=\"1\"/></Parameters>", 0, 1.0f },
+        { "comment and CDATA section", "<!-- c --><Parameters><![CDATA[x]]><PARAM id=\"C Gain\" value=\"1\"/></Parameters>", 0, 1.0f },
         { "overlong negative exponent", "<Parameters><PARAM id=\"C Gain\" value=\"-7e-77777777777\"/></Parameters>", 0, 0.0f },
         { "small exponent", "<Parameters><PARAM id=\"C Gain\" value=\"-25e-1\"/></Parameters>", 0, -2.5f },
         // Values that are no finite float count as missing: the default.

@@ -1,0 +1,479 @@
+// Damaged and crafted project states and preferences files, through the built
+// Lumeno.vst3 as a host meets them: every one restores or is refused within
+// bounded time, memory and stack, on a thread with a small stack, as hosts
+// restore on threads with far less stack than a main thread's 8 MB.
+//
+// This executable points HOME at a temporary folder, so the bundle reads and
+// writes its preferences there and never the machine's own.
+
+#include "Vst3StateSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include <pthread.h>
+#include <unistd.h>
+
+using namespace vst3state;
+
+namespace
+{
+using Vst3DamagedState = Vst3StateTest;
+
+// The bounds, for inputs of up to 1 MB. Sanitizers make stack frames larger
+// and AddressSanitizer keeps up to 256 MB of freed memory in quarantine, so
+// their builds get a larger stack and memory ceiling, and the ceiling holds
+// for single restores only, not over thousands of them; they still catch
+// what is unbounded.
+constexpr double timeBoundSeconds = 1.0;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t stackBound = 1024 * 1024;
+constexpr long memoryBoundKiB = 4 * 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyRestores = false;
+#else
+constexpr size_t stackBound = 256 * 1024;
+constexpr long memoryBoundKiB = 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyRestores = true;
+#endif
+
+class TemporaryHome : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/lumeno-vst3-home-XXXXXX";
+        ASSERT_NE (mkdtemp (pattern), nullptr);
+        folder = pattern;
+
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+
+        setenv ("HOME", folder.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", previous.c_str(), 1);
+        std::system (("rm -rf '" + folder + "'").c_str());
+    }
+
+    static inline std::string folder;
+
+private:
+    std::string previous;
+};
+
+[[maybe_unused]] testing::Environment* const home = testing::AddGlobalTestEnvironment (new TemporaryHome);
+
+std::string preferencesFile()
+{
+    return TemporaryHome::folder + "/.config/BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml";
+}
+
+void writePreferences (const std::string& text)
+{
+    const auto folder = preferencesFile().substr (0, preferencesFile().rfind ('/'));
+    ASSERT_EQ (std::system (("mkdir -p '" + folder + "'").c_str()), 0);
+    std::ofstream (preferencesFile(), std::ios::binary) << text;
+}
+
+long statusKiB (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind (field, 0) == 0)
+            return std::atol (line.c_str() + std::strlen (field));
+
+    return -1;
+}
+
+// Runs the work on a thread with the bound's stack and reports how long it
+// took and how far the process's peak resident memory rose above what it
+// held before (the kernel's peak is reset to the current size first).
+struct Usage
+{
+    double seconds;
+    long peakGrowthKiB;
+};
+
+Usage onSmallStack (const std::function<void()>& work)
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+    const auto residentBefore = statusKiB ("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    pthread_attr_setstacksize (&attributes, stackBound);
+    pthread_t thread;
+    auto run = [] (void* context) -> void*
+    {
+        (*static_cast<const std::function<void()>*> (context))();
+        return nullptr;
+    };
+    EXPECT_EQ (pthread_create (&thread, &attributes, run, const_cast<std::function<void()>*> (&work)), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+
+    const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+    return { time.count(), statusKiB ("VmHWM:") - residentBefore };
+}
+
+void expectWithinBounds (const Usage& usage)
+{
+    EXPECT_LT (usage.seconds, timeBoundSeconds);
+    EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+}
+
+// The binary value-tree format of the client's private data: zero-terminated
+// strings, and counts written as a length byte and four little-endian bytes.
+void appendString (Bytes& bytes, const std::string& text)
+{
+    bytes.insert (bytes.end(), text.begin(), text.end());
+    bytes.push_back ('\0');
+}
+
+void appendCount (Bytes& bytes, uint32_t count)
+{
+    bytes.push_back (4);
+
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back ((char) (count >> (8 * i)));
+}
+
+// Trees of one child each, every one claiming `claimed` children.
+Bytes nestedTrees (int depth, uint32_t claimed)
+{
+    Bytes bytes;
+
+    for (int i = 0; i < depth; ++i)
+    {
+        appendString (bytes, "a");
+        bytes.push_back (0); // no properties
+        appendCount (bytes, claimed);
+    }
+
+    return bytes;
+}
+
+Bytes privateDataWithPropertyCount (uint32_t count)
+{
+    Bytes bytes;
+    appendString (bytes, "JUCEPrivateData");
+    appendCount (bytes, count);
+    return bytes;
+}
+
+Bytes privateDataWithArrayCount (uint32_t count)
+{
+    Bytes bytes;
+    appendString (bytes, "JUCEPrivateData");
+    bytes.insert (bytes.end(), { 1, 1 }); // one property
+    appendString (bytes, "Bypass");
+    bytes.insert (bytes.end(), { 1, 2, 7 }); // a value of 2 bytes: an array
+    appendCount (bytes, count);
+    return bytes;
+}
+
+Bytes privateDataWithChildCount (uint32_t count)
+{
+    Bytes bytes;
+    appendString (bytes, "JUCEPrivateData");
+    bytes.push_back (0);
+    appendCount (bytes, count);
+    return bytes;
+}
+
+const std::string gainMinus6 = "<Parameters><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>";
+} // namespace
+
+// Before each case the instance holds a real state with "C Gain" at +3 dB and
+// the host bypass on. Private data the client cannot read within bounds is
+// ignored (bypass stays on) while the state in front of it restores; a
+// refused XML text leaves the parameters as they were.
+TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes block;
+        double cGain;
+    };
+
+    auto repeated = [] (const std::string& text, size_t bytes)
+    {
+        std::string result;
+        while (result.size() < bytes)
+            result += text;
+        return result;
+    };
+
+    const auto valueWithEntities = std::string (1 << 20, 'x') + repeated ("&amp;", 256 * 5);
+    const auto manyEntities = std::string (1 << 19, 'x') + repeated ("&amp;", 1 << 19);
+    std::string manyAttributes;
+    for (int i = 0; manyAttributes.size() < (1u << 20); ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"\"";
+    const auto nestedElements = "<Parameters>" + repeated ("<a>", 16 << 20);
+
+    const Case cases[] = {
+        { "entity that refers to itself",
+          stateBlock ("<!DOCTYPE Parameters [<!ENTITY a \"&xa;\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>"),
+          3.0 },
+        { "external entity",
+          stateBlock ("<!DOCTYPE Parameters SYSTEM \"/dev/zero\"><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>"),
+          3.0 },
+        { "1 MB value with entity references",
+          stateBlock ("<Parameters x=\"" + valueWithEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
+          -6.0 },
+        { "1 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "1 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "16 MB of nested elements", stateBlock (nestedElements), 3.0 },
+        { "private data: property count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithPropertyCount (0x7fffffff)), -6.0 },
+        { "private data: array count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithArrayCount (0x7fffffff)), -6.0 },
+        { "private data: child count 1431655759", withTrailer (stateBlock (gainMinus6), privateDataWithChildCount (1431655759)), -6.0 },
+        { "private data: 9000 nested trees claiming 1431655759 children",
+          withTrailer (stateBlock (gainMinus6), nestedTrees (9000, 1431655759)),
+          -6.0 },
+        { "private data: 60000 nested one-child trees", withTrailer (stateBlock (gainMinus6), nestedTrees (60000, 1)), -6.0 },
+    };
+
+    const auto baseline = savedBlockWith (0.0, 3.0, true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (restore (baseline), kResultTrue);
+
+        tresult result = kResultFalse;
+        expectWithinBounds (onSmallStack ([&]
+                                          { result = restore (c.block); }));
+        EXPECT_EQ (result, kResultTrue);
+
+        const auto state = readSavedState (save());
+        EXPECT_NEAR (state.parameters.at ("C Gain"), c.cGain, 1.0e-4);
+        EXPECT_EQ (state.privateData, bypassPrivateData (true));
+    }
+}
+
+// A damaged preferences file is read when an instance is made and at every
+// restore: it counts as missing, and the instance works on.
+TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
+{
+    const char* const files[] = {
+        "<!DOCTYPE Preferences [<!ENTITY a \"&xa;\">]><Preferences sizeRatio=\"&a;\"/>",
+        "<!DOCTYPE PREFERENCES SYSTEM \"/dev/zero\"><PREFERENCES sizeRatio=\"&a;\"/>",
+    };
+
+    for (const auto* text : files)
+    {
+        SCOPED_TRACE (text);
+        writePreferences (text);
+
+        Vst::IComponent* instance = nullptr;
+        tresult restored = kResultFalse;
+        expectWithinBounds (onSmallStack ([&]
+                                          {
+            instance = createComponent();
+            MemoryStream in (stateBlock (gainMinus6));
+
+            if (instance != nullptr)
+                restored = instance->setState (&in); }));
+
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (restored, kResultTrue);
+        MemoryStream out;
+        EXPECT_EQ (instance->getState (&out), kResultOk);
+        EXPECT_NEAR (readSavedState (out.contents()).parameters.at ("C Gain"), -6.0, 1.0e-4);
+        destroy (instance);
+    }
+
+    std::remove (preferencesFile().c_str());
+}
+
+// Seeded, structure-aware mutations of real saved blocks, all restored on the
+// small stack: the private data's counts, lengths and nesting, and the XML
+// text's length field, declarations, nesting and references. Every restore
+// ends within the time bound, and (outside sanitizer builds) the process's
+// peak memory stays within the memory bound of what it held before. The
+// state block in front of mutated private data is intact, so it always
+// restores.
+TEST_F (Vst3DamagedState, MutatedBlocksStayWithinBounds)
+{
+    const auto baseline = savedBlockWith (0.0, 3.0, false);
+    const auto saved = savedBlockWith (-7.5, -20.0, true);
+    const auto savedParameters = readSavedState (saved).parameters;
+    const auto privateSize = readSavedState (saved).privateData.size();
+    const Bytes savedState (saved.begin(), saved.end() - (std::ptrdiff_t) (privateSize + 8 + 8 + identifierBytes));
+
+    std::mt19937_64 random (0x4c756d656e6f);
+    auto below = [&random] (uint64_t n)
+    { return n == 0 ? 0 : random() % n; };
+    const uint32_t hugeCounts[] = { 0x7fffffff, 1431655759, 0x80000000, 0xffffffff };
+
+    // A random tree in the client's format, with the offsets of its counts.
+    struct Tree
+    {
+        Bytes bytes;
+        std::vector<size_t> counts;
+    };
+
+    std::function<void (Tree&, int)> appendTree = [&] (Tree& tree, int depth)
+    {
+        appendString (tree.bytes, depth == 0 ? "JUCEPrivateData" : "t" + std::to_string (below (4)));
+        const auto properties = depth == 0 ? 1 : below (3);
+        tree.counts.push_back (tree.bytes.size());
+        appendCount (tree.bytes, (uint32_t) properties);
+
+        for (uint64_t p = 0; p < properties; ++p)
+        {
+            appendString (tree.bytes, p == 0 && depth == 0 ? "Bypass" : "p" + std::to_string (p));
+
+            switch (below (4))
+            {
+                case 0:
+                    tree.bytes.insert (tree.bytes.end(), { 1, 1, below (2) ? '\2' : '\3' });
+                    break;
+                case 1:
+                    tree.bytes.insert (tree.bytes.end(), { 1, 5, 1, 7, 0, 0, 0 });
+                    break;
+                case 2:
+                {
+                    const auto length = below (12);
+                    tree.counts.push_back (tree.bytes.size());
+                    appendCount (tree.bytes, (uint32_t) length + 1);
+                    tree.bytes.push_back (below (2) ? 5 : 8); // a string or binary value
+                    tree.bytes.insert (tree.bytes.end(), length, 'v');
+                    break;
+                }
+                default:
+                {
+                    const auto elements = below (4);
+                    tree.bytes.insert (tree.bytes.end(), { 1, 2, 7 });
+                    tree.counts.push_back (tree.bytes.size());
+                    appendCount (tree.bytes, (uint32_t) elements);
+
+                    for (uint64_t e = 0; e < elements; ++e)
+                        tree.bytes.insert (tree.bytes.end(), { 1, 1, 2 });
+                    break;
+                }
+            }
+        }
+
+        const auto children = depth < 3 ? below (3) : 0;
+        tree.counts.push_back (tree.bytes.size());
+        appendCount (tree.bytes, (uint32_t) children);
+
+        for (uint64_t c = 0; c < children; ++c)
+            appendTree (tree, depth + 1);
+    };
+
+    auto mutatedPrivateData = [&]
+    {
+        Tree tree;
+        appendTree (tree, 0);
+
+        for (auto n = 1 + below (3); n > 0; --n)
+        {
+            auto& bytes = tree.bytes;
+            const auto at = tree.counts[below (tree.counts.size())];
+            auto setCount = [&] (uint32_t value)
+            {
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + 1 + (size_t) i] = (char) (value >> (8 * i));
+            };
+
+            switch (below (5))
+            {
+                case 0:
+                    setCount (hugeCounts[below (std::size (hugeCounts))]);
+                    break;
+                case 1:
+                    setCount ((uint32_t) random());
+                    break;
+                case 2:
+                    setCount ((uint32_t) (bytes.size() - at + below (8) - 4));
+                    break;
+                case 3:
+                    bytes.resize (below (bytes.size()) + 1);
+                    tree.counts.erase (std::remove_if (tree.counts.begin(), tree.counts.end(), [&] (size_t c)
+                                                       { return c + 5 > bytes.size(); }),
+                                       tree.counts.end());
+                    break;
+                default:
+                {
+                    const auto nesting = nestedTrees ((int) (1 + below (40000)), below (2) ? 1 : hugeCounts[below (std::size (hugeCounts))]);
+                    bytes.insert (bytes.end(), nesting.begin(), nesting.end());
+                    break;
+                }
+            }
+
+            if (tree.counts.empty())
+                break;
+        }
+
+        return tree.bytes;
+    };
+
+    const std::string savedText (savedState.begin() + 8, savedState.end() - 1);
+    auto mutatedText = [&]
+    {
+        auto text = savedText;
+        const auto root = text.find ("<Parameters");
+
+        switch (below (4))
+        {
+            case 0:
+                text.insert (root, "<!DOCTYPE Parameters [<!ENTITY a \"&xa;\">]>");
+                text.replace (text.find ("value=\"") + 7, 0, "&a;");
+                break;
+            case 1:
+                for (auto n = below (600); n > 0; --n)
+                    text.insert (text.rfind ("</Parameters>"), "<a>");
+                break;
+            case 2:
+                for (auto n = below (2000); n > 0; --n)
+                    text.insert (root + 11, " a" + std::to_string (n) + "=\"&amp;&#x41;\"");
+                break;
+            default:
+                text.erase (below (text.size()), below (64));
+                break;
+        }
+
+        auto block = stateBlock (text);
+        const auto length = below (3) == 0 ? (uint32_t) random() : (uint32_t) text.size();
+
+        for (int i = 0; i < 4; ++i)
+            block[4 + (size_t) i] = (char) (length >> (8 * i));
+
+        return block;
+    };
+
+    const auto usage = onSmallStack ([&]
+                                     {
+        for (int run = 0; run < 3000; ++run)
+        {
+            const bool privateDataRun = run % 2 == 0;
+            const auto block = privateDataRun ? withTrailer (savedState, mutatedPrivateData()) : mutatedText();
+
+            ASSERT_EQ (restore (baseline), kResultTrue);
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ (restore (block), kResultTrue) << "run " << run;
+            const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+            ASSERT_LT (time.count(), timeBoundSeconds) << "run " << run;
+
+            if (privateDataRun)
+                ASSERT_TRUE (sameParameters (readSavedState (save()).parameters, savedParameters)) << "run " << run;
+        } });
+
+    if (memoryBoundHoldsOverManyRestores)
+        EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+}
