@@ -1,6 +1,8 @@
 #include "AudioFiles.h"
 
+#include "CheckedFileOutputStream.h"
 #include "Plural.h"
+#include "SampleFormat.h"
 
 #include <cmath>
 
@@ -15,6 +17,13 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
     if (! file.existsAsFile())
     {
         error = "no such file: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    if (const auto format = unreadableSampleFormat (file); format.isNotEmpty())
+    {
+        error = "cannot read " + file.getFullPathName() + ": its samples are " + format + "; WAV and AIFF files are read with "
+                + readableSampleFormats + " samples";
         return nullptr;
     }
 
@@ -66,13 +75,15 @@ bool WavFileWriter::open (const juce::File& file, double sampleRate, const juce:
     }
 
     temporary = std::make_unique<juce::TemporaryFile> (file);
-    auto stream = temporary->getFile().createOutputStream();
+    auto stream = std::make_unique<CheckedFileOutputStream> (temporary->getFile(), failure);
 
-    if (stream == nullptr)
+    if (! stream->openedOk())
     {
-        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + folder.getFullPathName();
+        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + folder.getFullPathName() + ": " + failure;
         return false;
     }
+
+    removeOnSignal.arm (temporary->getFile());
 
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (stream.get(), sampleRate, layout, bitsPerSample, {}, 0));
@@ -125,16 +136,22 @@ bool WavFileWriter::finish (juce::String& error)
         return false;
     }
 
-    // The writer completes the header and closes the file when deleted.
+    // The writer completes the header when deleted, and its stream then
+    // syncs and closes the file; any failure of these is in `failure`.
     writer.reset();
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    if (failure.isNotEmpty() || ! temporary->overwriteTargetFileWithTemporary())
     {
-        error = "writing " + target.getFullPathName() + " failed";
+        error = failureMessage();
         return false;
     }
 
     return true;
+}
+
+juce::String WavFileWriter::failureMessage() const
+{
+    return "writing " + target.getFullPathName() + " failed" + (failure.isNotEmpty() ? ": " + failure : juce::String());
 }
 
 bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSample, juce::String& error)
@@ -146,7 +163,7 @@ bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSam
 
     if (! writer.write (clip.audio, clip.audio.getNumSamples()))
     {
-        error = "writing " + file.getFullPathName() + " failed";
+        error = writer.failureMessage();
         return false;
     }
 

@@ -168,3 +168,16 @@ TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
     EXPECT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 1904x1248x24\"")) << run.output;
     EXPECT_FALSE (folder.getChildFile ("big.png").exists());
 }
+
+// The host accepts scales up to the largest the editor keeps: a window closed
+// at it opens at it again (the smallest, 0.5, is kept in the test above).
+TEST_F (EditorRuns, LargestScaleTheHostAcceptsIsKeptByTheEditor)
+{
+    const auto run = runEditor ({ "--scale", "8", "--keep" });
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("shown at 7600 x 4976, closed at 7600 x 4976\n")) << run.output;
+
+    const auto next = runEditor ({});
+    ASSERT_EQ (next.exitCode, 0u) << next.output;
+    EXPECT_EQ (openedSize (next), "7600 x 4976") << next.output;
+}
