@@ -1,8 +1,8 @@
 #include "AudioFiles.h"
 
+#include "AudioFileProbe.h"
 #include "CheckedFileOutputStream.h"
 #include "Plural.h"
-#include "SampleFormat.h"
 
 #include <cmath>
 
@@ -20,16 +20,27 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         return nullptr;
     }
 
-    if (const auto format = unreadableSampleFormat (file); format.isNotEmpty())
+    const auto probe = probeAudioFile (file);
+
+    if (probe.unreadableFormat.isNotEmpty())
     {
-        error = "cannot read " + file.getFullPathName() + ": its samples are " + format + "; WAV and AIFF files are read with "
-                + readableSampleFormats + " samples";
+        error = "cannot read " + file.getFullPathName() + ": its samples are " + probe.unreadableFormat
+                + "; WAV and AIFF files are read with " + readableSampleFormats + " samples";
         return nullptr;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // The reader follows the header, not the name's extension.
+    std::unique_ptr<juce::AudioFormat> format;
+    if (probe.container == AudioFileProbe::Container::wav)
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (probe.container == AudioFileProbe::Container::aiff)
+        format = std::make_unique<juce::AiffAudioFormat>();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    auto stream = file.createInputStream();
+
+    if (format != nullptr && stream != nullptr)
+        reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
         error = "cannot read " + file.getFullPathName() + " as WAV or AIFF";

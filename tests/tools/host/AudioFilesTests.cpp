@@ -134,7 +134,7 @@ juce::MemoryBlock aifcFile (const char* compression, int bits)
 }
 } // namespace
 
-TEST (AudioFiles, SampleFormatThatIsNotReadIsNamed)
+TEST (AudioFiles, HeaderDecidesTheFormatAndASampleFormatThatIsNotReadIsNamed)
 {
     const std::pair<juce::MemoryBlock, const char*> cases[] = {
         // Read: the refusal must not reach these.
@@ -157,8 +157,8 @@ TEST (AudioFiles, SampleFormatThatIsNotReadIsNamed)
 
     for (const auto& [bytes, format] : cases)
     {
-        // The audio-format library picks the format by the extension.
-        const juce::TemporaryFile temp (std::memcmp (bytes.getData(), "FORM", 4) == 0 ? ".aif" : ".wav");
+        // AIFF-C under its usual extension, which the header decides on.
+        const juce::TemporaryFile temp (std::memcmp (bytes.getData(), "FORM", 4) == 0 ? ".aifc" : ".wav");
         ASSERT_TRUE (temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
         AudioClip clip;
         juce::String error;

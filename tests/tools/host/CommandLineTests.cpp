@@ -363,15 +363,15 @@ TEST_F (CommandLine, RenderThatCannotWriteItsOutputWholeFailsAndKeepsTheEarlierF
     }
 }
 
-// Ctrl-C or a kill in the middle of a long render: the tool ends by that
-// signal, as a shell expects, and leaves the earlier output and no
-// temporary file.
+// Ctrl-C, a kill or a closed terminal in the middle of a long render: the
+// tool ends by that signal, as a shell expects, and leaves the earlier
+// output and no temporary file.
 TEST_F (CommandLine, RenderEndedBySignalLeavesNoTemporaryFile)
 {
     writeClip (folder.getChildFile ("in.wav"), 2, 0.5f);
     const auto output = folder.getChildFile ("out.wav");
 
-    for (const auto signal : { SIGINT, SIGTERM })
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
     {
         output.replaceWithText ("earlier");
 
@@ -388,6 +388,7 @@ TEST_F (CommandLine, RenderEndedBySignalLeavesNoTemporaryFile)
         sigemptyset (&defaults);
         sigaddset (&defaults, SIGINT);
         sigaddset (&defaults, SIGTERM);
+        sigaddset (&defaults, SIGHUP);
         posix_spawnattr_setsigdefault (&attributes, &defaults);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
         posix_spawn_file_actions_t files;

@@ -1,4 +1,4 @@
-#include "SampleFormat.h"
+#include "AudioFileProbe.h"
 
 #include <functional>
 
@@ -141,22 +141,28 @@ juce::String probeAiff (juce::FileInputStream& in)
 }
 } // namespace
 
-juce::String unreadableSampleFormat (const juce::File& file)
+AudioFileProbe probeAudioFile (const juce::File& file)
 {
+    AudioFileProbe probe;
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return {};
+        return probe;
 
     const auto container = in.readIntBigEndian();
     in.skipNextBytes (4);
     const auto kind = in.readIntBigEndian();
 
     if ((container == fourCC ("RIFF") || container == fourCC ("RF64")) && kind == fourCC ("WAVE"))
-        return probeWav (in);
+    {
+        probe.container = AudioFileProbe::Container::wav;
+        probe.unreadableFormat = probeWav (in);
+    }
+    else if (container == fourCC ("FORM") && (kind == fourCC ("AIFF") || kind == fourCC ("AIFC")))
+    {
+        probe.container = AudioFileProbe::Container::aiff;
+        probe.unreadableFormat = probeAiff (in);
+    }
 
-    if (container == fourCC ("FORM") && (kind == fourCC ("AIFF") || kind == fourCC ("AIFC")))
-        return probeAiff (in);
-
-    return {};
+    return probe;
 }
