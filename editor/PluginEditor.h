@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include "EditorScale.h"
 #include "MainEditor.h"
 #include "PluginProcessor.h"
 
@@ -21,8 +22,9 @@ public:
     // A stored scale outside this range (or not a number) opens the window
     // at 1.0: below 0.5 the window would be smaller than the minimum the
     // constrainer allows, above 8 it is far beyond any display.
-    static constexpr float minimumStoredRatio = 0.5f;
-    static constexpr float maximumStoredRatio = 8.0f;
+    static constexpr float minimumStoredRatio = editorScale::minimum;
+    static constexpr float maximumStoredRatio = editorScale::maximum;
+    static_assert (minimumWidth == (int) (MainEditor::designWidth * minimumStoredRatio));
 
     BrasqUpmixAudioProcessorEditor (BrasqUpmixAudioProcessor& p, juce::ValueTree prefs, juce::ValueTree mouseOverTree);
     ~BrasqUpmixAudioProcessorEditor() override;

@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "AudioFileProbe.h"
+#include "CheckedFileOutputStream.h"
 #include "Plural.h"
 
 #include <cmath>
@@ -18,9 +20,27 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         return nullptr;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto probe = probeAudioFile (file);
+
+    if (probe.unreadableFormat.isNotEmpty())
+    {
+        error = "cannot read " + file.getFullPathName() + ": its samples are " + probe.unreadableFormat
+                + "; WAV and AIFF files are read with " + readableSampleFormats + " samples";
+        return nullptr;
+    }
+
+    // The reader follows the header, not the name's extension.
+    std::unique_ptr<juce::AudioFormat> format;
+    if (probe.container == AudioFileProbe::Container::wav)
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (probe.container == AudioFileProbe::Container::aiff)
+        format = std::make_unique<juce::AiffAudioFormat>();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    auto stream = file.createInputStream();
+
+    if (format != nullptr && stream != nullptr)
+        reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
         error = "cannot read " + file.getFullPathName() + " as WAV or AIFF";
@@ -66,13 +86,15 @@ bool WavFileWriter::open (const juce::File& file, double sampleRate, const juce:
     }
 
     temporary = std::make_unique<juce::TemporaryFile> (file);
-    auto stream = temporary->getFile().createOutputStream();
+    auto stream = std::make_unique<CheckedFileOutputStream> (temporary->getFile(), failure);
 
-    if (stream == nullptr)
+    if (! stream->openedOk())
     {
-        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + folder.getFullPathName();
+        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + folder.getFullPathName() + ": " + failure;
         return false;
     }
+
+    removeOnSignal.arm (temporary->getFile());
 
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (stream.get(), sampleRate, layout, bitsPerSample, {}, 0));
@@ -125,16 +147,22 @@ bool WavFileWriter::finish (juce::String& error)
         return false;
     }
 
-    // The writer completes the header and closes the file when deleted.
+    // The writer completes the header when deleted, and its stream then
+    // syncs and closes the file; any failure of these is in `failure`.
     writer.reset();
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    if (failure.isNotEmpty() || ! temporary->overwriteTargetFileWithTemporary())
     {
-        error = "writing " + target.getFullPathName() + " failed";
+        error = failureMessage();
         return false;
     }
 
     return true;
+}
+
+juce::String WavFileWriter::failureMessage() const
+{
+    return "writing " + target.getFullPathName() + " failed" + (failure.isNotEmpty() ? ": " + failure : juce::String());
 }
 
 bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSample, juce::String& error)
@@ -146,7 +174,7 @@ bool writeWavFile (const juce::File& file, const AudioClip& clip, int bitsPerSam
 
     if (! writer.write (clip.audio, clip.audio.getNumSamples()))
     {
-        error = "writing " + file.getFullPathName() + " failed";
+        error = writer.failureMessage();
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "EditorCommand.h"
 
 #include "Arguments.h"
+#include "EditorScale.h"
 #include "EditorWindow.h"
 #include "PluginLoader.h"
 #include "X11Display.h"
@@ -9,24 +10,26 @@
 
 #include <iostream>
 
-const char* const editorCommandUsage =
-    "  lumeno-host editor <plugin.vst3> [options]\n"
-    "      open the plug-in's editor in a window (needs an X display; use\n"
-    "      xvfb-run -a where there is none, and give it a larger screen for\n"
-    "      scales above 1.3: xvfb-run -a -s \"-screen 0 3840x2560x24\"), then\n"
-    "      close it at the size it opened at, so that the scale the plug-in\n"
-    "      stores for its windows stays as it was\n"
-    "      --scale S    show the window at S times 950 x 622, 0.25 to 4 (default 1)\n"
-    "      --png FILE   save what the window shows at that scale as a PNG\n"
-    "      --resize S   resize it once more, to scale S (0.25 to 4)\n"
-    "      --keep       close the window at its last size, which the plug-in\n"
-    "                   then stores as the scale of its next windows\n";
+juce::String editorCommandUsage()
+{
+    return juce::String (
+               "  lumeno-host editor <plugin.vst3> [options]\n"
+               "      open the plug-in's editor in a window (needs an X display; use\n"
+               "      xvfb-run -a where there is none, and give it a larger screen for\n"
+               "      scales above 1.3: xvfb-run -a -s \"-screen 0 3840x2560x24\"), then\n"
+               "      close it at the size it opened at, so that the scale the plug-in\n"
+               "      stores for its windows stays as it was\n"
+               "      --scale S    show the window at S times 950 x 622, SCALES (default 1)\n"
+               "      --png FILE   save what the window shows at that scale as a PNG\n"
+               "      --resize S   resize it once more, to scale S (SCALES)\n"
+               "      --keep       close the window at its last size, which the plug-in\n"
+               "                   then stores as the scale of its next windows\n")
+        .replace ("SCALES", juce::String (editorScale::minimum) + " to " + juce::String (editorScale::maximum));
+}
 
 namespace
 {
 constexpr int exitFailure = 1;
-constexpr double minimumScale = 0.25;
-constexpr double maximumScale = 4.0;
 
 struct EditorCommand
 {
@@ -38,7 +41,7 @@ bool readScale (const juce::StringArray& args, int index, float& scale, juce::St
 {
     double value = 0.0;
 
-    if (! readNumber (args, index, minimumScale, maximumScale, "a scale", value, error))
+    if (! readNumber (args, index, editorScale::minimum, editorScale::maximum, "a scale", value, error))
         return false;
 
     scale = (float) value;

@@ -5,7 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
-extern const char* const editorCommandUsage;
+// The editor command's part of the usage text.
+juce::String editorCommandUsage();
 
 // Returns the process exit code: 0 when every step worked, 1 on a failure,
 // 2 for bad arguments.

@@ -42,7 +42,7 @@ const char* const usage =
 
 void printUsage (std::ostream& to)
 {
-    to << usage << editorCommandUsage << "  lumeno-host --help\n      print this text\n";
+    to << usage << editorCommandUsage() << "  lumeno-host --help\n      print this text\n";
 }
 
 int fail (const juce::String& message)
@@ -244,7 +244,7 @@ int runRender (const juce::StringArray& args)
         return fail ("the plug-in refuses stereo in / 5.1 out");
 
     if (result == RenderResult::sinkFailed)
-        return fail ("writing " + command.output.getFullPathName() + " failed");
+        return fail (writer.failureMessage());
 
     if (! writer.finish (error))
         return fail (error);

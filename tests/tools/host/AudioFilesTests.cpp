@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 AudioClip surroundClip()
@@ -60,6 +62,118 @@ TEST (AudioFiles, UnreadableFileIsReportedWithItsCause)
         juce::String error;
         EXPECT_FALSE (readAudioFile (file, clip, error));
         EXPECT_TRUE (error.contains (words)) << error;
+    }
+}
+
+namespace
+{
+void appendLittle (juce::MemoryBlock& bytes, juce::uint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append (&(const char&) (char) (value >> (8 * i)), 1);
+}
+
+void appendBig (juce::MemoryBlock& bytes, juce::uint32 value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        bytes.append (&(const char&) (char) (value >> (8 * i)), 1);
+}
+
+// A stereo WAV of four silent frames with the given format tag and sample
+// size; tag 0xfffe (extensible) carries `subTag` in its sub-format.
+juce::MemoryBlock wavFile (int tag, int bits, int subTag = 0)
+{
+    const auto extensible = tag == 0xfffe;
+    const auto frameBytes = 2u * (juce::uint32) bits / 8;
+    juce::MemoryBlock fmt, bytes;
+    appendLittle (fmt, (juce::uint32) tag, 2);
+    appendLittle (fmt, 2, 2);
+    appendLittle (fmt, 48000, 4);
+    appendLittle (fmt, 48000 * frameBytes, 4);
+    appendLittle (fmt, frameBytes, 2);
+    appendLittle (fmt, (juce::uint32) bits, 2);
+
+    if (extensible)
+    {
+        appendLittle (fmt, 22, 2);
+        appendLittle (fmt, (juce::uint32) bits, 2);
+        appendLittle (fmt, 3, 4); // front left and right
+        appendLittle (fmt, (juce::uint32) subTag, 4);
+        fmt.append ("\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 12);
+    }
+
+    bytes.append ("RIFF", 4);
+    appendLittle (bytes, (juce::uint32) (4 + 8 + fmt.getSize() + 8 + 4 * frameBytes), 4);
+    bytes.append ("WAVEfmt ", 8);
+    appendLittle (bytes, (juce::uint32) fmt.getSize(), 4);
+    bytes.append (fmt.getData(), fmt.getSize());
+    bytes.append ("data", 4);
+    appendLittle (bytes, 4 * frameBytes, 4);
+    bytes.setSize (bytes.getSize() + 4 * frameBytes, true);
+    return bytes;
+}
+
+// The same as AIFF-C, with a compression type.
+juce::MemoryBlock aifcFile (const char* compression, int bits)
+{
+    const auto frameBytes = 2u * (juce::uint32) bits / 8;
+    juce::MemoryBlock bytes;
+    bytes.append ("FORM", 4);
+    appendBig (bytes, 4 + 8 + 24 + 8 + 8 + 4 * frameBytes, 4);
+    bytes.append ("AIFCCOMM", 8);
+    appendBig (bytes, 24, 4);
+    appendBig (bytes, 2, 2);
+    appendBig (bytes, 4, 4);
+    appendBig (bytes, (juce::uint32) bits, 2);
+    bytes.append ("\x40\x0e\xbb\x80\x00\x00\x00\x00\x00\x00", 10); // 48000 Hz
+    bytes.append (compression, 4);
+    bytes.append ("SSND", 4);
+    appendBig (bytes, 8 + 4 * frameBytes, 4);
+    bytes.setSize (bytes.getSize() + 8 + 4 * frameBytes, true);
+    return bytes;
+}
+} // namespace
+
+TEST (AudioFiles, HeaderDecidesTheFormatAndASampleFormatThatIsNotReadIsNamed)
+{
+    const std::pair<juce::MemoryBlock, const char*> cases[] = {
+        // Read: the refusal must not reach these.
+        { wavFile (1, 16), nullptr },
+        { wavFile (1, 24), nullptr },
+        { wavFile (3, 32), nullptr },
+        { wavFile (0xfffe, 32, 3), nullptr },
+        { aifcFile ("sowt", 16), nullptr },
+        { aifcFile ("fl32", 32), nullptr },
+
+        // Not read, named.
+        { wavFile (3, 64), "64-bit float" },
+        { wavFile (0xfffe, 64, 3), "64-bit float" },
+        { wavFile (1, 12), "12-bit integer" },
+        { wavFile (6, 8), "A-law" },
+        { aifcFile ("fl64", 64), "64-bit float" },
+        { aifcFile ("NONE", 20), "20-bit integer" },
+        { aifcFile ("ima4", 16), "AIFF-C compression 'ima4'" },
+    };
+
+    for (const auto& [bytes, format] : cases)
+    {
+        // AIFF-C under its usual extension, which the header decides on.
+        const juce::TemporaryFile temp (std::memcmp (bytes.getData(), "FORM", 4) == 0 ? ".aifc" : ".wav");
+        ASSERT_TRUE (temp.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        AudioClip clip;
+        juce::String error;
+        const auto read = readAudioFile (temp.getFile(), clip, error);
+
+        if (format == nullptr)
+        {
+            EXPECT_TRUE (read) << error;
+            EXPECT_EQ (clip.audio.getNumSamples(), 4) << error;
+        }
+        else
+        {
+            EXPECT_FALSE (read);
+            EXPECT_TRUE (error.contains (juce::String (": its samples are ") + format + "; WAV and AIFF files are read with 8-, 16-, 24- or 32-bit integer or 32-bit float samples")) << error;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The command-line tools as a user runs them, as separate processes: what
-// every bad argument says, and the streamed render of lumeno-host against a
-// render of the whole file in one buffer.
+// every bad argument says, the streamed render of lumeno-host against a
+// render of the whole file in one buffer, and renders that cannot finish.
 
 #include "AudioFiles.h"
 #include "ChildRun.h"
@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -19,6 +23,7 @@ const juce::File democlipTool { LUMENO_DEMOCLIP_TOOL };
 const juce::File modelRunTool { LUMENO_MODEL_RUN };
 const juce::File wisdomTool { LUMENO_FFT_WISDOM };
 const juce::File bundle { LUMENO_VST3_BUNDLE };
+const juce::File demoScript { LUMENO_DEMO_SCRIPT };
 
 constexpr int runTimeoutMs = 120000;
 
@@ -125,6 +130,8 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
     writeClip (folder.getChildFile ("mono.wav"), 1, 0.5f);
     folder.getChildFile ("text.wav").replaceWithText ("not audio");
     folder.getChildFile ("sub").createDirectory();
+    // A 64-bit float WAV header, which the audio-format library refuses.
+    folder.getChildFile ("double.wav").replaceWithData ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x03\0\x02\0\x44\xac\0\0\x40\xc4\x0a\0\x10\0\x40\0data\0\0\0\0", 44);
     ASSERT_EQ (symlink ("in.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
     const auto b = bundle.getFullPathName();
 
@@ -159,8 +166,10 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { hostTool, { "render", b, "in.wav", "out.wav", "--tail", "1s" }, 2, { "--tail 1s:", "0 to 999999999" } },
         { hostTool, { "render", b, "in.wav", "out.wav", "--bits", "8" }, 2, { "--bits 8:", "16, 24 or 32" } },
         { hostTool, { "render", b, "in.wav", "out.wav", "--frob" }, 2, { "unknown option --frob" } },
-        { hostTool, { "editor", b, "--scale", "5" }, 2, { "--scale 5:", "0.25 to 4" } },
-        { hostTool, { "editor", b, "--resize", "big" }, 2, { "--resize big:", "0.25 to 4" } },
+        { hostTool, { "editor", b, "--scale", "0.25" }, 2, { "--scale 0.25:", "0.5 to 8" } },
+        { hostTool, { "editor", b, "--scale", "8.5" }, 2, { "--scale 8.5:", "0.5 to 8" } },
+        { hostTool, { "editor", b, "--resize", "0.49" }, 2, { "--resize 0.49:", "0.5 to 8" } },
+        { hostTool, { "editor", b, "--resize", "big" }, 2, { "--resize big:", "0.5 to 8" } },
 
         // Files lumeno-host will not read or write.
         { hostTool, { "render", b, "in.wav", "out.flac" }, 2, { "out.flac", "WAV only", ".wav" } },
@@ -175,6 +184,17 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { hostTool, { "render", b, "in.wav", "none/out.wav" }, 1, { "no such folder" } },
         { hostTool, { "render", "missing.vst3", "in.wav", "out.wav" }, 1, { "no such file or bundle" } },
         { hostTool, { "levels", "missing.wav" }, 1, { "no such file" } },
+        { hostTool, { "render", b, "double.wav", "out.wav" }, 1, { "double.wav: its samples are 64-bit float;", "32-bit float samples" } },
+        { hostTool, { "levels", "double.wav" }, 1, { "its samples are 64-bit float;" } },
+
+        // The demo checks its arguments before it installs or builds anything.
+        { demoScript, { "in.wav", "out.wav", "more" }, 2, { "at most two arguments", "(scripts/demo --help prints the usage)" } },
+        { demoScript, { "--frob" }, 2, { "unknown option --frob", "(scripts/demo --help prints the usage)" } },
+        { demoScript, { "sub" }, 1, { "sub is a folder" } },
+        { demoScript, { "missing.wav" }, 1, { "no such file" } },
+        { demoScript, { "in.wav", "out.mp3" }, 2, { "out.mp3", "WAV only", "(scripts/demo --help prints the usage)" } },
+        { demoScript, { "in.wav", "link.wav" }, 2, { "is the input file", "(scripts/demo --help prints the usage)" } },
+        { demoScript, { "in.wav", "none/out.wav" }, 1, { "no such folder" } },
 
         // The other tools.
         { democlipTool, {}, 2, { "usage: lumeno-democlip" } },
@@ -199,11 +219,16 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
             EXPECT_TRUE (run.output.contains (word)) << label << ": no \"" << word << "\" in\n"
                                                      << run.output;
 
+        // Each tool points to its own usage.
+        if (&c.tool != &hostTool)
+            EXPECT_FALSE (run.output.contains ("lumeno-host --help")) << label << "\n"
+                                                                      << run.output;
+
         // A refused command writes nothing, and --help is no file name.
         EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << label;
         EXPECT_FALSE (folder.getChildFile ("clip.wav").exists()) << label;
         EXPECT_FALSE (folder.getChildFile ("--help").exists()) << label;
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 5) << label;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 6) << label;
     }
 
     // The input that was named as the output is untouched.
@@ -288,5 +313,115 @@ TEST_F (CommandLine, StreamedRenderIsTheWholeBufferRenderByteForByte)
         // The tone must really go beyond full scale.
         if (c.bassTone)
             EXPECT_GT (beyond, 1000);
+    }
+}
+
+// The render's output under a file-size limit (RLIMIT_FSIZE, with SIGXFSZ
+// ignored so that the write fails instead of killing the tool): the file
+// system refuses the bytes beyond the limit, as a full disk does. The input
+// is long enough for two chunks whose second, 1000 samples (24000 bytes),
+// is the last thing written: a write that a buffer holds back to the end.
+TEST_F (CommandLine, RenderThatCannotWriteItsOutputWholeFailsAndKeepsTheEarlierFile)
+{
+    constexpr int inputFrames = 65536 - 8192 + 1000;
+    constexpr int headerBytes = 104;
+    constexpr juce::int64 wholeBytes = headerBytes + (juce::int64) inputFrames * 6 * 4;
+
+    AudioClip clip;
+    clip.sampleRate = 44100.0;
+    clip.layout = juce::AudioChannelSet::stereo();
+    clip.audio = makeDemoClip (clip.sampleRate, 2.0);
+    clip.audio.setSize (2, inputFrames, true);
+    juce::String error;
+    ASSERT_TRUE (writeWavFile (folder.getChildFile ("in.wav"), clip, 32, error)) << error;
+
+    const auto render = [&] (const juce::String& limitKiB)
+    {
+        juce::StringArray command { "env", "-C", folder.getFullPathName(), "bash", "-c", "trap '' XFSZ; ulimit -f \"$0\"; exec \"$@\"", limitKiB, hostTool.getFullPathName(), "render", bundle.getFullPathName(), "in.wav", "out.wav", "--tail", "0" };
+        return runChild (command, runTimeoutMs);
+    };
+
+    // Unlimited, for the size of the whole file.
+    const auto whole = render ("unlimited");
+    ASSERT_EQ (whole.exitCode, 0u) << whole.output;
+    ASSERT_EQ (folder.getChildFile ("out.wav").getSize(), wholeBytes);
+
+    // The header, the first chunk, the last 24000 bytes.
+    for (const auto limitBytes : { (juce::int64) 0, wholeBytes / 2, wholeBytes - 12000 })
+    {
+        const auto label = "limit " + juce::String (limitBytes) + " bytes";
+        folder.getChildFile ("out.wav").replaceWithText ("earlier");
+        const auto run = render (juce::String (limitBytes / 1024));
+
+        EXPECT_EQ (run.exitCode, 1u) << label << "\n"
+                                     << run.output;
+        EXPECT_TRUE (run.output.contains ("writing " + folder.getChildFile ("out.wav").getFullPathName() + " failed: File too large")) << label << "\n"
+                                                                                                                                       << run.output;
+        EXPECT_FALSE (run.output.contains ("wrote")) << label;
+        EXPECT_EQ (folder.getChildFile ("out.wav").loadFileAsString(), "earlier") << label;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << label;
+    }
+}
+
+// Ctrl-C, a kill or a closed terminal in the middle of a long render: the
+// tool ends by that signal, as a shell expects, and leaves the earlier
+// output and no temporary file.
+TEST_F (CommandLine, RenderEndedBySignalLeavesNoTemporaryFile)
+{
+    writeClip (folder.getChildFile ("in.wav"), 2, 0.5f);
+    const auto output = folder.getChildFile ("out.wav");
+
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        output.replaceWithText ("earlier");
+
+        // Hours of tail: the render is still running when the signal comes.
+        const std::string tool = hostTool.getFullPathName().toStdString(), plugin = bundle.getFullPathName().toStdString(),
+                          input = folder.getChildFile ("in.wav").getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
+        const char* const argv[] = { tool.c_str(), "render", plugin.c_str(), input.c_str(), out.c_str(), "--tail", "999999999", nullptr };
+
+        // The signals at their default action in the child, whatever this
+        // process was started with.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigemptyset (&defaults);
+        sigaddset (&defaults, SIGINT);
+        sigaddset (&defaults, SIGTERM);
+        sigaddset (&defaults, SIGHUP);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, tool.c_str(), &files, &attributes, const_cast<char* const*> (argv), environ), 0);
+        posix_spawn_file_actions_destroy (&files);
+        posix_spawnattr_destroy (&attributes);
+
+        // Signalled once its temporary file holds rendered audio.
+        const auto isRendering = [&]
+        {
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "out_temp*.wav"))
+                if (file.getSize() > 1000000)
+                    return true;
+            return false;
+        };
+
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) runTimeoutMs;
+        while (! isRendering() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (20);
+
+        const auto rendering = isRendering();
+        kill (pid, rendering ? signal : SIGKILL);
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+        ASSERT_TRUE (rendering) << "no temporary file grew";
+
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status << " after signal " << signal;
+        EXPECT_EQ (output.loadFileAsString(), "earlier") << signal;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << signal;
     }
 }

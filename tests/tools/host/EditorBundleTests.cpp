@@ -58,10 +58,16 @@ juce::File machinePreferencesFile()
 }
 
 // Runs the host's editor command on the bundle under a virtual X server
-// whose screen has the given size.
-ChildRun runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200")
+// whose screen has the given size; with a home folder, the plug-in keeps its
+// preferences file there instead of in the machine's.
+ChildRun runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200", const juce::File& home = {})
 {
-    juce::StringArray command { "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName() };
+    juce::StringArray command;
+
+    if (home != juce::File())
+        command.addArray ({ "env", "HOME=" + home.getFullPathName() });
+
+    command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName() });
     command.addArray (options);
 
     return runChild (command, runTimeoutMs);
@@ -167,4 +173,19 @@ TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
     EXPECT_TRUE (run.output.contains ("(1900 x 1244) does not fit the display (1280 x 1024)")) << run.output;
     EXPECT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 1904x1248x24\"")) << run.output;
     EXPECT_FALSE (folder.getChildFile ("big.png").exists());
+}
+
+// The host accepts scales up to the largest the editor keeps: a window closed
+// at it opens at it again (the smallest, 0.5, is kept in the test above).
+// The preferences file lives in the test's own home folder.
+TEST_F (EditorRuns, LargestScaleTheHostAcceptsIsKeptByTheEditor)
+{
+    const auto run = runEditor ({ "--scale", "8", "--keep" }, "1600x1200", folder);
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("shown at 7600 x 4976, closed at 7600 x 4976\n")) << run.output;
+    ASSERT_TRUE (folder.getChildFile (".config/BrasqAudio/Lumeno Music Upmixer/Preferences/lumeno_preferences.xml").existsAsFile());
+
+    const auto next = runEditor ({}, "1600x1200", folder);
+    ASSERT_EQ (next.exitCode, 0u) << next.output;
+    EXPECT_EQ (openedSize (next), "7600 x 4976") << next.output;
 }
