@@ -258,7 +258,6 @@ void BrasqUpmixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     upmixProcessor.prepare (sampleRate, preparedBlockSize, numOutputs, wet);
 
     preparedInputs = numInputs;
-    preparedOutputs = numOutputs;
     preparedOutputChannels.store (numOutputs);
     audioReady.store (true);
     prepared.store (true);
@@ -299,7 +298,7 @@ void BrasqUpmixAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, b
     // A bus switched on or off while active (some hosts do): every buffer
     // and mixer was sized for the prepared layout, so silence until the host
     // prepares again.
-    if (numInputs != preparedInputs || numOutputs != preparedOutputs)
+    if (numInputs != preparedInputs || numOutputs != preparedOutputChannels.load())
     {
         buffer.clear();
         return;

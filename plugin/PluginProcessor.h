@@ -150,8 +150,7 @@ private:
     // `prepared` stays set for the level getters.
     std::atomic<bool> audioReady { false };
     int preparedInputs = 0;
-    int preparedOutputs = 0;
-    std::atomic<int> preparedOutputChannels { 0 };
+    std::atomic<int> preparedOutputChannels { 0 }; // also read by the editor
     int preparedBlockSize = 1;
     int stretchChannels = 0;
     juce::AudioBuffer<float> stretchBuffer; // one stretch of a longer block
