@@ -2,29 +2,58 @@
 
 #include "AudioFileProbe.h"
 #include "CheckedFileOutputStream.h"
+#include "OutputFile.h"
 #include "Plural.h"
 
 #include <cmath>
 
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error)
+namespace
 {
+// Whether the reader reports what the probe judged: the same rate, channels,
+// sample size and length.
+bool agrees (const juce::AudioFormatReader& reader, const AudioFileProbe& probe)
+{
+    return reader.sampleRate == probe.sampleRate && (juce::int64) reader.numChannels == probe.numChannels
+           && (juce::int64) reader.bitsPerSample == probe.bitsPerSample && reader.lengthInSamples == probe.declaredFrames;
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error, juce::String* warning)
+{
+    const auto path = file.getFullPathName();
+
     if (file.isDirectory())
     {
-        error = file.getFullPathName() + " is a folder, not a WAV or AIFF file";
+        error = path + " is a folder, not a WAV or AIFF file";
         return nullptr;
     }
 
     if (! file.existsAsFile())
     {
-        error = "no such file: " + file.getFullPathName();
+        error = "no such file: " + path;
+        return nullptr;
+    }
+
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr || ! stream->openedOk())
+    {
+        const juce::FileInputStream failed (file);
+        error = "cannot read " + path + ": " + failed.getStatus().getErrorMessage();
         return nullptr;
     }
 
     const auto probe = probeAudioFile (file);
 
+    if (probe.container != AudioFileProbe::Container::unknown && probe.damage.isNotEmpty())
+    {
+        error = "cannot read " + path + ": " + probe.damage;
+        return nullptr;
+    }
+
     if (probe.unreadableFormat.isNotEmpty())
     {
-        error = "cannot read " + file.getFullPathName() + ": its samples are " + probe.unreadableFormat
+        error = "cannot read " + path + ": its samples are " + probe.unreadableFormat
                 + "; WAV and AIFF files are read with " + readableSampleFormats + " samples";
         return nullptr;
     }
@@ -37,14 +66,38 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         format = std::make_unique<juce::AiffAudioFormat>();
 
     std::unique_ptr<juce::AudioFormatReader> reader;
-    auto stream = file.createInputStream();
 
-    if (format != nullptr && stream != nullptr)
+    if (format != nullptr)
         reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
-        error = "cannot read " + file.getFullPathName() + " as WAV or AIFF";
+    {
+        error = "cannot read " + path + " as WAV or AIFF";
+        return nullptr;
+    }
 
+    if (! agrees (*reader, probe))
+    {
+        error = "cannot read " + path + ": its header is damaged";
+        return nullptr;
+    }
+
+    if (! probe.hasSampleData || probe.framesHeld <= 0)
+    {
+        error = "cannot read " + path + ": it holds no samples"
+                + (! probe.hasSampleData      ? juce::String ("; it has no sample data chunk")
+                   : probe.declaredFrames > 0 ? "; its header declares " + countOf (probe.declaredFrames, "sample") + ", but the file ends before them"
+                                              : juce::String());
+        return nullptr;
+    }
+
+    // Only the frames the file holds: the reader would give silence for
+    // the rest.
+    if (probe.framesHeld < probe.declaredFrames && warning != nullptr)
+        *warning = "the header of " + path + " declares " + countOf (probe.declaredFrames, "sample") + ", but the file holds "
+                   + juce::String (probe.framesHeld) + "; only those are read";
+
+    reader->lengthInSamples = probe.framesHeld;
     return reader;
 }
 
@@ -72,18 +125,10 @@ bool WavFileWriter::open (const juce::File& file, double sampleRate, const juce:
 {
     target = file;
     const auto folder = file.getParentDirectory();
+    error = checkOutputFile (file);
 
-    if (file.isDirectory())
-    {
-        error = "cannot write " + file.getFullPathName() + ": it is a folder";
+    if (error.isNotEmpty())
         return false;
-    }
-
-    if (! folder.isDirectory())
-    {
-        error = "cannot write " + file.getFullPathName() + ": no such folder " + folder.getFullPathName();
-        return false;
-    }
 
     temporary = std::make_unique<juce::TemporaryFile> (file);
     auto stream = std::make_unique<CheckedFileOutputStream> (temporary->getFile(), failure);

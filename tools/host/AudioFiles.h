@@ -14,9 +14,12 @@ struct AudioClip
 };
 
 // Opens a WAV or AIFF file for reading in pieces. Returns null with a message
-// that names the cause: no such file, a folder, a sample format that is not
-// read, or not WAV or AIFF.
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error);
+// that names the cause: no such file, a folder, a file that may not be read,
+// a damaged header, a sample format that is not read, no samples at all, or
+// not WAV or AIFF. The reader's length is the frames the file holds, which
+// is less than its header declares when the file is cut short; `warning`
+// then says so with both counts.
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error, juce::String* warning = nullptr);
 
 // Reads a WAV or AIFF file whole. Returns false with a message on failure.
 bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error);

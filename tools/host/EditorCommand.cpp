@@ -3,6 +3,7 @@
 #include "Arguments.h"
 #include "EditorScale.h"
 #include "EditorWindow.h"
+#include "OutputFile.h"
 #include "PluginLoader.h"
 #include "X11Display.h"
 
@@ -134,6 +135,15 @@ int runEditorCommand (const juce::StringArray& args)
     if (! parse (args, command, error))
         return reportBadArgument (error);
 
+    // The PNG is written beside its target and replaces it only when whole.
+    StagedFile png;
+    auto steps = command.steps;
+
+    if (steps.png != juce::File() && ! png.open (command.steps.png, error))
+        return (std::cerr << "lumeno-host: " << error << std::endl, exitFailure);
+
+    steps.png = png.getFile();
+
     initialiseXlibForHosting();
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
 
@@ -157,11 +167,14 @@ int runEditorCommand (const juce::StringArray& args)
 
     // Hosts activate the plug-in before they show its editor.
     prepareForUpmix (*loaded.instance, sampleRate, blockSize);
-    const auto result = runEditorWindow (*loaded.instance, command.steps);
+    const auto result = runEditorWindow (*loaded.instance, steps);
     loaded.instance->releaseResources();
 
-    if (result.error.isNotEmpty())
-        return (std::cerr << "lumeno-host: " << result.error << std::endl, exitFailure);
+    if (result.error.isEmpty() && steps.png != juce::File())
+        png.commit (error);
+
+    if (result.error.isNotEmpty() || error.isNotEmpty())
+        return (std::cerr << "lumeno-host: " << png.nameTarget (result.error.isNotEmpty() ? result.error : error) << std::endl, exitFailure);
 
     std::cout << "editor opened at " << describe (result.openedBounds)
               << ", shown at " << describe (result.shownBounds);

@@ -3,10 +3,12 @@
 // WAV files through it into 5.1.
 
 #include "Arguments.h"
+#include "AudioFileProbe.h"
 #include "AudioFiles.h"
 #include "ChannelLevels.h"
 #include "EditorCommand.h"
 #include "OfflineRender.h"
+#include "OutputFile.h"
 #include "PluginLoader.h"
 #include "PluginReport.h"
 #include "Plural.h"
@@ -148,6 +150,22 @@ bool parseRender (const juce::StringArray& args, RenderCommand& command, juce::S
     return true;
 }
 
+// The plug-in comes first: a bundle named as the input or the output, or a
+// WAV or AIFF file named as the plug-in, means the arguments were mixed up.
+juce::String checkArgumentOrder (const RenderCommand& command)
+{
+    const auto order = "; the order is lumeno-host render <plugin.vst3> <input.wav> <output.wav>";
+
+    for (const auto* file : { &command.input, &command.output })
+        if (file->hasFileExtension (".vst3"))
+            return (file == &command.input ? "the input " : "the output ") + file->getFileName() + " is a plug-in bundle" + order;
+
+    if (command.plugin.existsAsFile() && probeAudioFile (command.plugin).container != AudioFileProbe::Container::unknown)
+        return command.plugin.getFileName() + " is a WAV or AIFF file, not a plug-in" + order;
+
+    return {};
+}
+
 // True when both paths lead to the same file: the same path, another path,
 // a symbolic or a hard link.
 bool isSameFile (const juce::File& a, const juce::File& b)
@@ -194,10 +212,19 @@ int runRender (const juce::StringArray& args)
     if (! parseRender (args, command, error))
         return reportBadArgument (error);
 
+    error = checkArgumentOrder (command);
+
+    if (error.isNotEmpty())
+        return reportBadArgument (error);
+
+    if (command.output.isDirectory())
+        return reportBadArgument (checkOutputFile (command.output) + "; name the WAV file to write");
+
     if (! command.output.hasFileExtension (".wav"))
         return reportBadArgument ("cannot write " + command.output.getFileName() + ": the output is written as WAV only; name it with the extension .wav");
 
-    const auto reader = openAudioFile (command.input, error);
+    juce::String warning;
+    const auto reader = openAudioFile (command.input, error, &warning);
 
     if (reader == nullptr)
         return fail (error);
@@ -210,6 +237,13 @@ int runRender (const juce::StringArray& args)
 
     const auto sampleRate = reader->sampleRate;
     const auto inputLength = reader->lengthInSamples;
+    error = checkRenderSampleRate (sampleRate);
+
+    if (error.isNotEmpty())
+        return fail (command.input.getFileName() + ": " + error);
+
+    if (warning.isNotEmpty())
+        std::cerr << "lumeno-host: warning: " << warning << std::endl;
 
     if (! command.tailGiven)
         command.options.extraSamples = (int) sampleRate;
@@ -267,11 +301,14 @@ int runLevels (const juce::StringArray& args)
     if (args.size() != 1 || isOption (args[0]))
         return reportBadArgument ("levels takes no options and one argument, the file: lumeno-host levels <file.wav>");
 
-    juce::String error;
-    const auto reader = openAudioFile (fileArgument (args[0]), error);
+    juce::String error, warning;
+    const auto reader = openAudioFile (fileArgument (args[0]), error, &warning);
 
     if (reader == nullptr)
         return fail (error);
+
+    if (warning.isNotEmpty())
+        std::cerr << "lumeno-host: warning: " << warning << std::endl;
 
     std::cout << formatLevels (measureChannels (*reader));
     return 0;

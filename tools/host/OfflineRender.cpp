@@ -14,6 +14,15 @@ constexpr int numOutputs = 6;
 constexpr int chunkSamples = 65536;
 } // namespace
 
+juce::String checkRenderSampleRate (double sampleRate)
+{
+    if (sampleRate >= minRenderSampleRate && sampleRate <= maxRenderSampleRate)
+        return {};
+
+    return "its sample rate is " + juce::String (sampleRate) + " Hz, and the plug-in runs at 8 kHz to 384 kHz only; "
+           + "resample to a rate from 8 kHz to 384 kHz";
+}
+
 RenderResult renderUpmix (juce::AudioPluginInstance& plugin,
                           juce::int64 inputLength,
                           double sampleRate,

@@ -27,6 +27,15 @@ using RenderSource = std::function<void (juce::AudioBuffer<float>& chunk, juce::
 // false to stop the render (a write failed).
 using RenderSink = std::function<bool (const juce::AudioBuffer<float>& chunk, int numSamples)>;
 
+// The sample rates the upmix runs at, 8 kHz to 384 kHz; at others the
+// plug-in outputs silence.
+constexpr double minRenderSampleRate = 8000.0;
+constexpr double maxRenderSampleRate = 384000.0;
+
+// Why a render cannot run at `sampleRate` ("its sample rate is 4000 Hz; ...
+// resample to a rate from 8 kHz to 384 kHz"), or empty when it can.
+juce::String checkRenderSampleRate (double sampleRate);
+
 enum class RenderResult
 {
     done,

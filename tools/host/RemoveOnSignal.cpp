@@ -7,11 +7,14 @@
 
 namespace
 {
-constexpr std::array<int, 3> handledSignals { SIGINT, SIGTERM, SIGHUP };
+constexpr std::array<int, 4> handledSignals { SIGINT, SIGTERM, SIGHUP, SIGPIPE };
 
 // Written before the handlers are installed and read only by them.
 std::array<char, 4096> pathToRemove {};
 std::array<struct sigaction, handledSignals.size()> earlierActions {};
+struct sigaction earlierFileSizeAction
+{
+};
 volatile std::sig_atomic_t anyArmed = 0;
 
 extern "C" void removeAndEndBySignal (int signal)
@@ -60,6 +63,12 @@ bool RemoveOnSignal::arm (const juce::File& file)
             sigaction (handledSignals[i], &action, nullptr);
     }
 
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+    sigaction (SIGXFSZ, &ignore, &earlierFileSizeAction);
     return true;
 }
 
@@ -71,5 +80,6 @@ RemoveOnSignal::~RemoveOnSignal()
     for (size_t i = 0; i < handledSignals.size(); ++i)
         sigaction (handledSignals[i], &earlierActions[i], nullptr);
 
+    sigaction (SIGXFSZ, &earlierFileSizeAction, nullptr);
     anyArmed = 0;
 }
