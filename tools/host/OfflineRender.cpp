@@ -4,6 +4,7 @@
 #include "TransportPlayHead.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -19,7 +20,7 @@ juce::String checkRenderSampleRate (double sampleRate)
     if (sampleRate >= minRenderSampleRate && sampleRate <= maxRenderSampleRate)
         return {};
 
-    return "its sample rate is " + juce::String (sampleRate) + " Hz, and the plug-in runs at 8 kHz to 384 kHz only; "
+    return "its sample rate is " + juce::String ((juce::int64) std::llround (sampleRate)) + " Hz, and the plug-in runs at 8 kHz to 384 kHz only; "
            + "resample to a rate from 8 kHz to 384 kHz";
 }
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ const juce::File modelRunTool { LUMENO_MODEL_RUN };
 const juce::File wisdomTool { LUMENO_FFT_WISDOM };
 const juce::File bundle { LUMENO_VST3_BUNDLE };
 const juce::File demoScript { LUMENO_DEMO_SCRIPT };
+const juce::File buildPluginScript = demoScript.getSiblingFile ("build-plugin");
+const juce::File renderMemoryScript = demoScript.getSiblingFile ("render-memory");
 
 constexpr int runTimeoutMs = 120000;
 
@@ -55,6 +58,27 @@ void writeClip (const juce::File& file, int channels, float gain, double seconds
     clip.layout = juce::AudioChannelSet::canonicalChannelSet (channels);
     juce::String error;
     ASSERT_TRUE (writeWavFile (file, clip, 32, error)) << error;
+}
+
+// A stereo 16-bit WAV header at `rate` whose data chunk declares
+// `declaredFrames`, followed by `heldFrames` of silence.
+void writeWavHeader (const juce::File& file, juce::uint32 rate, juce::uint32 declaredFrames, juce::uint32 heldFrames)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.write ("RIFF", 4);
+    bytes.writeInt ((int) (36 + 4 * heldFrames));
+    bytes.write ("WAVEfmt ", 8);
+    bytes.writeInt (16);
+    bytes.writeShort (1);
+    bytes.writeShort (2);
+    bytes.writeInt ((int) rate);
+    bytes.writeInt ((int) (rate * 4));
+    bytes.writeShort (4);
+    bytes.writeShort (16);
+    bytes.write ("data", 4);
+    bytes.writeInt ((int) (4 * declaredFrames));
+    bytes.writeRepeatedByte (0, 4 * heldFrames);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
 }
 
 struct CommandLine : public ::testing::Test
@@ -133,6 +157,19 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
     // A 64-bit float WAV header, which the audio-format library refuses.
     folder.getChildFile ("double.wav").replaceWithData ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x03\0\x02\0\x44\xac\0\0\x40\xc4\x0a\0\x10\0\x40\0data\0\0\0\0", 44);
     ASSERT_EQ (symlink ("in.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
+    // Headers that cannot describe a real file, or a rate the upmix does
+    // not run at.
+    writeWavHeader (folder.getChildFile ("header-only.wav"), 44100, 132300, 0);
+    const auto cut = folder.getChildFile ("cut.wav");
+    writeWavHeader (cut, 44100, 100, 100);
+    juce::MemoryBlock cutBytes;
+    ASSERT_TRUE (cut.loadFileAsData (cutBytes));
+    ASSERT_TRUE (cut.replaceWithData (cutBytes.getData(), 30));
+    writeWavHeader (folder.getChildFile ("rate-7999.wav"), 7999, 100, 100);
+    writeWavHeader (folder.getChildFile ("rate-huge.wav"), 0x7fffffff, 100, 100);
+    writeClip (folder.getChildFile ("locked.wav"), 2, 0.5f);
+    ASSERT_EQ (chmod (folder.getChildFile ("locked.wav").getFullPathName().toRawUTF8(), 0), 0);
+    const auto numFiles = folder.findChildFiles (juce::File::findFilesAndDirectories, false).size();
     const auto b = bundle.getFullPathName();
 
     struct Case
@@ -186,6 +223,15 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { hostTool, { "levels", "missing.wav" }, 1, { "no such file" } },
         { hostTool, { "render", b, "double.wav", "out.wav" }, 1, { "double.wav: its samples are 64-bit float;", "32-bit float samples" } },
         { hostTool, { "levels", "double.wav" }, 1, { "its samples are 64-bit float;" } },
+        { hostTool, { "render", b, "header-only.wav", "out.wav" }, 1, { "header-only.wav: it holds no samples; its header declares 132300 samples" } },
+        { hostTool, { "render", b, "cut.wav", "out.wav" }, 1, { "cut.wav: the file ends within its header; it is cut short" } },
+        { hostTool, { "render", b, "rate-7999.wav", "out.wav" }, 1, { "rate-7999.wav: its sample rate is 7999 Hz", "resample to a rate from 8 kHz to 384 kHz" } },
+        { hostTool, { "render", b, "rate-huge.wav", "out.wav" }, 1, { "its sample rate is 2147483647 Hz", "resample to a rate from 8 kHz to 384 kHz" } },
+        { hostTool, { "render", b, "in.wav", "sub" }, 2, { "sub: it is a folder; name the WAV file to write" } },
+        { hostTool, { "render", "in.wav", b, "out.wav" }, 2, { "the input Lumeno.vst3 is a plug-in bundle; the order is lumeno-host render <plugin.vst3> <input.wav> <output.wav>" } },
+        { hostTool, { "render", "in.wav", "mono.wav", "out.wav" }, 2, { "in.wav is a WAV or AIFF file, not a plug-in; the order is" } },
+        { hostTool, { "editor", b, "--png", "sub" }, 1, { "sub: it is a folder" } },
+        { hostTool, { "editor", b, "--png", "none/e.png" }, 1, { "none/e.png: no such folder" } },
 
         // The demo checks its arguments before it installs or builds anything.
         { demoScript, { "in.wav", "out.wav", "more" }, 2, { "at most two arguments", "(scripts/demo --help prints the usage)" } },
@@ -195,6 +241,12 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { demoScript, { "in.wav", "out.mp3" }, 2, { "out.mp3", "WAV only", "(scripts/demo --help prints the usage)" } },
         { demoScript, { "in.wav", "link.wav" }, 2, { "is the input file", "(scripts/demo --help prints the usage)" } },
         { demoScript, { "in.wav", "none/out.wav" }, 1, { "no such folder" } },
+        { demoScript, { "mono.wav" }, 1, { "mono.wav has 1 channel; the upmix needs a stereo file" } },
+        { demoScript, { "rate-7999.wav" }, 1, { "its sample rate is 7999 Hz", "resample to a rate from 8 kHz to 384 kHz" } },
+
+        // The other scripts, also before they build anything.
+        { buildPluginScript, { "--help" }, 0, { "scripts/build-plugin lumeno-host lumeno-democlip" } },
+        { renderMemoryScript, { "700" }, 2, { "700: expected a length in seconds from 1 to 600", "(scripts/render-memory --help prints the usage)" } },
 
         // The other tools.
         { democlipTool, {}, 2, { "usage: lumeno-democlip" } },
@@ -208,7 +260,13 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { wisdomTool, { "x" }, 2, { "unexpected argument 'x'" } },
     };
 
-    for (const auto& c : cases)
+    std::vector<Case> all (std::begin (cases), std::end (cases));
+
+    // Root reads any file.
+    if (geteuid() != 0)
+        all.push_back ({ hostTool, { "render", b, "locked.wav", "out.wav" }, 1, { "cannot read " + folder.getChildFile ("locked.wav").getFullPathName() + ": Permission denied" } });
+
+    for (const auto& c : all)
     {
         const auto label = c.tool.getFileName() + " " + c.args.joinIntoString (" ");
         const auto run = runTool (folder, c.tool, c.args);
@@ -228,7 +286,9 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << label;
         EXPECT_FALSE (folder.getChildFile ("clip.wav").exists()) << label;
         EXPECT_FALSE (folder.getChildFile ("--help").exists()) << label;
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 6) << label;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), numFiles) << label;
+        EXPECT_FALSE (run.output.contains ("== building")) << label;
+        EXPECT_FALSE (run.output.contains ("-- Configuring")) << label;
     }
 
     // The input that was named as the output is untouched.
@@ -316,9 +376,10 @@ TEST_F (CommandLine, StreamedRenderIsTheWholeBufferRenderByteForByte)
     }
 }
 
-// The render's output under a file-size limit (RLIMIT_FSIZE, with SIGXFSZ
-// ignored so that the write fails instead of killing the tool): the file
-// system refuses the bytes beyond the limit, as a full disk does. The input
+// The render's output under a file-size limit (RLIMIT_FSIZE, with SIGXFSZ at
+// its default action, which would end the tool unless it ignores the
+// signal): the file system refuses the bytes beyond the limit, as a full
+// disk does. The input
 // is long enough for two chunks whose second, 1000 samples (24000 bytes),
 // is the last thing written: a write that a buffer holds back to the end.
 TEST_F (CommandLine, RenderThatCannotWriteItsOutputWholeFailsAndKeepsTheEarlierFile)
@@ -337,7 +398,7 @@ TEST_F (CommandLine, RenderThatCannotWriteItsOutputWholeFailsAndKeepsTheEarlierF
 
     const auto render = [&] (const juce::String& limitKiB)
     {
-        juce::StringArray command { "env", "-C", folder.getFullPathName(), "bash", "-c", "trap '' XFSZ; ulimit -f \"$0\"; exec \"$@\"", limitKiB, hostTool.getFullPathName(), "render", bundle.getFullPathName(), "in.wav", "out.wav", "--tail", "0" };
+        juce::StringArray command { "env", "-C", folder.getFullPathName(), "bash", "-c", "ulimit -f \"$0\"; exec env --default-signal=XFSZ \"$@\"", limitKiB, hostTool.getFullPathName(), "render", bundle.getFullPathName(), "in.wav", "out.wav", "--tail", "0" };
         return runChild (command, runTimeoutMs);
     };
 
@@ -424,4 +485,40 @@ TEST_F (CommandLine, RenderEndedBySignalLeavesNoTemporaryFile)
         EXPECT_EQ (output.loadFileAsString(), "earlier") << signal;
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << signal;
     }
+}
+
+// A pipe on the progress lines closed early, as `| head -n 1` does: the tool
+// ends by SIGPIPE, as a shell expects, and leaves the earlier output and no
+// temporary file.
+TEST_F (CommandLine, RenderWhoseProgressPipeClosesLeavesNoTemporaryFile)
+{
+    writeClip (folder.getChildFile ("in.wav"), 2, 0.5f, 12.0); // long enough for progress lines
+    const auto output = folder.getChildFile ("out.wav");
+    output.replaceWithText ("earlier");
+
+    const juce::StringArray command { "env", "-C", folder.getFullPathName(), "bash", "-c", "env --default-signal=PIPE \"$@\" 2>&1 | head -n 1; echo \"status ${PIPESTATUS[0]}\"", "-", hostTool.getFullPathName(), "render", bundle.getFullPathName(), "in.wav", "out.wav" };
+    const auto run = runChild (command, runTimeoutMs);
+
+    EXPECT_EQ (run.output, "rendering 0%\nstatus 141\n");
+    EXPECT_EQ (output.loadFileAsString(), "earlier");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+// An input cut short: only the frames it holds are rendered, and the output
+// follows them, with a warning that gives both counts.
+TEST_F (CommandLine, RenderOfAFileCutShortRendersOnlyWhatItHolds)
+{
+    writeWavHeader (folder.getChildFile ("in.wav"), 44100, 441000, 4410);
+    const auto run = runTool (folder, hostTool, { "render", bundle.getFullPathName(), "in.wav", "out.wav", "--tail", "100" });
+
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: the header of " + folder.getChildFile ("in.wav").getFullPathName()
+                                      + " declares 441000 samples, but the file holds 4410; only those are read"))
+        << run.output;
+    EXPECT_TRUE (run.output.contains (": 5.1, 44100 Hz, 4510 samples,")) << run.output;
+
+    AudioClip clip;
+    juce::String error;
+    ASSERT_TRUE (readAudioFile (folder.getChildFile ("out.wav"), clip, error)) << error;
+    EXPECT_EQ (clip.audio.getNumSamples(), 4510);
 }
