@@ -522,3 +522,36 @@ TEST_F (CommandLine, RenderOfAFileCutShortRendersOnlyWhatItHolds)
     ASSERT_TRUE (readAudioFile (folder.getChildFile ("out.wav"), clip, error)) << error;
     EXPECT_EQ (clip.audio.getNumSamples(), 4510);
 }
+
+// The editor's PNG is written beside its target and replaces an earlier file
+// only when whole: a write that the file-size limit cuts short leaves the
+// earlier PNG as it was and no temporary file.
+TEST_F (CommandLine, EditorPngReplacesAnEarlierFileOnlyWhenWhole)
+{
+    const auto png = folder.getChildFile ("e.png");
+    const auto home = folder.getChildFile ("home"); // for the plug-in's preferences
+    ASSERT_TRUE (home.createDirectory());
+    png.replaceWithText ("earlier");
+
+    const auto runEditor = [&] (const juce::String& limitKiB)
+    {
+        const juce::StringArray command { "env", "-C", folder.getFullPathName(), "HOME=" + home.getFullPathName(), "xvfb-run", "-a", "bash", "-c", "ulimit -f \"$0\"; exec env --default-signal=XFSZ \"$@\"", limitKiB, hostTool.getFullPathName(), "editor", bundle.getFullPathName(), "--png", "e.png" };
+        return runChild (command, runTimeoutMs);
+    };
+
+    const auto written = runEditor ("unlimited");
+    ASSERT_EQ (written.exitCode, 0u) << written.output;
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    EXPECT_EQ (image.getWidth(), 950) << written.output;
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (png.loadFileAsData (whole));
+    ASSERT_GT (whole.getSize(), 8192u);
+
+    const auto cut = runEditor ("8");
+    EXPECT_EQ (cut.exitCode, 1u) << cut.output;
+    EXPECT_TRUE (cut.output.contains ("could not write " + png.getFullPathName())) << cut.output;
+    juce::MemoryBlock after;
+    ASSERT_TRUE (png.loadFileAsData (after));
+    EXPECT_TRUE (after == whole);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
