@@ -99,6 +99,12 @@ void probeWav (juce::FileInputStream& in, AudioFileProbe& probe)
         end = (juce::uint64) in.readInt64() + (juce::uint64) startOfRiff;
         dataLength = in.readInt64();
         in.setPosition (chunkEnd);
+
+        if (dataLength > AudioFileProbe::maxDeclaredBytes)
+        {
+            probe.damage = "its header declares more than " + juce::String (AudioFileProbe::maxDeclaredBytes) + " bytes of samples";
+            return;
+        }
     }
 
     auto numChunks = 0;
@@ -127,7 +133,7 @@ void probeWav (juce::FileInputStream& in, AudioFileProbe& probe)
 
             if (bits > 64 && sampleRate != 0)
             {
-                bytesPerFrame = bytesPerSecond / sampleRate;
+                bytesPerFrame = (int) ((juce::int64) bytesPerSecond / sampleRate);
 
                 if (channels != 0)
                     bits = (juce::int64) (8u * (juce::uint32) bytesPerFrame / (juce::uint32) channels);

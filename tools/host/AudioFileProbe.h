@@ -28,6 +28,9 @@ struct AudioFileProbe
     // Chunk headers read at most: a file with more is refused whole rather
     // than left to the reader.
     static constexpr int maxChunks = 64;
+    // Bytes of samples an RF64 header may declare (1 EiB): beyond, the
+    // reader's sums of positions and sizes would overflow.
+    static constexpr juce::int64 maxDeclaredBytes = (juce::int64) 1 << 60;
 
     Container container = Container::unknown;
     // The sample format when it is not among the readable ones, e.g.

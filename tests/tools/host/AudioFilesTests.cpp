@@ -368,11 +368,18 @@ TEST (AudioFiles, ProbeAgreesWithTheLibraryAndOnlyFramesTheFileHoldsAreRead)
         const char* refusal; // nullptr when read
     };
 
-    auto rf64 = container ("RF64", "WAVE", { { "ds64", 28, zeros (28) }, stereo16Format(), { "data", 0xffffffff, zeros (400) } }, 0xffffffff);
-    // The ds64 chunk's RIFF size and data size: 2^40 bytes of samples.
-    for (const auto [offset, value] : { std::pair { 20, (juce::uint64) 1 << 41 }, std::pair { 28, (juce::uint64) 1 << 40 } })
-        for (int i = 0; i < 8; ++i)
-            static_cast<char*> (rf64.getData())[offset + i] = (char) (value >> (8 * i));
+    // RF64 with the given data size in its ds64 chunk.
+    const auto rf64 = [] (juce::uint64 dataSize)
+    {
+        auto bytes = container ("RF64", "WAVE", { { "ds64", 28, zeros (28) }, stereo16Format(), { "data", 0xffffffff, zeros (400) } }, 0xffffffff);
+
+        for (const auto [offset, value] : { std::pair { 20, dataSize + 100 }, std::pair { 28, dataSize } })
+            for (int i = 0; i < 8; ++i)
+                static_cast<char*> (bytes.getData())[offset + i] = (char) (value >> (8 * i));
+
+        return bytes;
+    };
+    constexpr auto maxBytes = (juce::uint64) AudioFileProbe::maxDeclaredBytes;
 
     auto cutHeader = container ("RIFF", "WAVE", { stereo16Format() });
     cutHeader.setSize (30);
@@ -381,7 +388,9 @@ TEST (AudioFiles, ProbeAgreesWithTheLibraryAndOnlyFramesTheFileHoldsAreRead)
         { "whole", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) } }), 100, 100, nullptr },
         { "cut short", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (100) } }), 100, 25, nullptr },
         { "200 MB declared", container ("RIFF", "WAVE", { stereo16Format(), { "data", 200000000, zeros (1024) } }), 50000000, 256, nullptr },
-        { "RF64 of 2^40 bytes", rf64, (juce::int64) 1 << 38, 100, nullptr },
+        { "RF64 of 2^40 bytes", rf64 ((juce::uint64) 1 << 40), (juce::int64) 1 << 38, 100, nullptr },
+        { "RF64 at the size limit", rf64 (maxBytes), (juce::int64) (maxBytes / 4), 100, nullptr },
+        { "RF64 past the size limit", rf64 (maxBytes + 1), 0, 0, "its header declares more than 1152921504606846976 bytes of samples" },
         { "rate 2^31 - 1", container ("RIFF", "WAVE", { stereo16Format (0x7fffffff), { "data", 400, zeros (400) } }), 100, 100, nullptr },
         { "header only", container ("RIFF", "WAVE", { stereo16Format(), { "data", 576000, {} } }), 144000, 0, "it holds no samples; its header declares 144000 samples, but the file ends before them" },
         { "no data chunk", container ("RIFF", "WAVE", { stereo16Format() }), 0, 0, "it holds no samples; it has no sample data chunk" },
