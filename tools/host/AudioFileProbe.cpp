@@ -60,6 +60,19 @@ juce::int64 framesWithin (juce::int64 fileSize, juce::int64 dataStart, juce::int
     return std::min (declared, (fileSize - dataStart) / bytesPerFrame);
 }
 
+// Whether the chunk whose header was just read holds the bytes it
+// declares; a chunk that the reader allocates at its declared size and that
+// runs past the end of the file would have it allocate up to 4 GiB for a
+// few bytes.
+bool fitsInFile (juce::FileInputStream& in, juce::uint32 length, AudioFileProbe& probe)
+{
+    if (in.getPosition() + length <= in.getTotalLength())
+        return true;
+
+    probe.damage = "a chunk of its header runs past the end of the file; it is cut short or damaged";
+    return false;
+}
+
 // After "RIFF" or "RF64": the chunks in the order and with the arithmetic of
 // the library's WAV reader, which reads every chunk up to the end that the
 // RIFF size (or the ds64 chunk) gives, and takes the last format and data
@@ -120,6 +133,11 @@ void probeWav (juce::FileInputStream& in, AudioFileProbe& probe)
         const auto type = in.readInt();
         const auto length = (juce::uint32) in.readInt();
         auto chunkEnd = in.getPosition() + length + (length & 1);
+
+        // The reader allocates these whole, at the size they declare.
+        for (const auto allocated : { chunkName ("bext"), chunkName ("smpl"), chunkName ("inst"), chunkName ("INST"), chunkName ("cue ") })
+            if (type == allocated && ! fitsInFile (in, length, probe))
+                return;
 
         if (type == chunkName ("fmt "))
         {
@@ -251,6 +269,10 @@ void probeAiff (juce::FileInputStream& in, AudioFileProbe& probe)
         const auto type = in.readInt();
         const auto chunkLength = (juce::uint32) in.readIntBigEndian();
         const auto chunkEnd = in.getPosition() + chunkLength;
+
+        // The reader allocates it whole, at the size it declares.
+        if (type == chunkName ("INST") && ! fitsInFile (in, chunkLength, probe))
+            return;
 
         if (type == chunkName ("FVER"))
         {

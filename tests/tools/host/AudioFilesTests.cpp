@@ -401,6 +401,8 @@ TEST (AudioFiles, ProbeAgreesWithTheLibraryAndOnlyFramesTheFileHoldsAreRead)
         { "RIFF size short of data", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) } }, 28), 0, 0, "no sample data chunk" },
         { "empty unknown chunk", container ("RIFF", "WAVE", { stereo16Format(), { "JUNK", 0, {} }, { "data", 400, zeros (400) } }), 0, 0, "no sample data chunk" },
         { "30-byte header", cutHeader, 0, 0, "the file ends within its header; it is cut short" },
+        { "bext chunk up to the end", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) }, { "bext", 10, zeros (10) } }), 100, 100, nullptr },
+        { "bext chunk one byte past the end", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) }, { "bext", 11, zeros (10), false } }), 100, 0, "a chunk of its header runs past the end of the file" },
         { "64 chunks", container ("RIFF", "WAVE", manyChunks (stereo16Format(), { "data", 400, zeros (400) }, 0)), 100, 100, nullptr },
         { "65 chunks", container ("RIFF", "WAVE", manyChunks (stereo16Format(), { "data", 400, zeros (400) }, 1)), 0, 0, "its header has more than 64 chunks" },
 
