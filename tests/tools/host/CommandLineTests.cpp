@@ -487,19 +487,45 @@ TEST_F (CommandLine, RenderEndedBySignalLeavesNoTemporaryFile)
     }
 }
 
-// A pipe on the progress lines closed early, as `| head -n 1` does: the tool
-// ends by SIGPIPE, as a shell expects, and leaves the earlier output and no
-// temporary file.
+// The progress lines on a pipe whose reader is gone, as after `| head -n 1`
+// (here closed before the tool starts, so that it meets the closed pipe at
+// its first line whatever the timing): the tool ends by SIGPIPE, as a shell
+// expects, and leaves the earlier output and no temporary file.
 TEST_F (CommandLine, RenderWhoseProgressPipeClosesLeavesNoTemporaryFile)
 {
     writeClip (folder.getChildFile ("in.wav"), 2, 0.5f, 12.0); // long enough for progress lines
     const auto output = folder.getChildFile ("out.wav");
     output.replaceWithText ("earlier");
 
-    const juce::StringArray command { "env", "-C", folder.getFullPathName(), "bash", "-c", "env --default-signal=PIPE \"$@\" 2>&1 | head -n 1; echo \"status ${PIPESTATUS[0]}\"", "-", hostTool.getFullPathName(), "render", bundle.getFullPathName(), "in.wav", "out.wav" };
-    const auto run = runChild (command, runTimeoutMs);
+    int ends[2] = {};
+    ASSERT_EQ (pipe (ends), 0);
+    close (ends[0]);
 
-    EXPECT_EQ (run.output, "rendering 0%\nstatus 141\n");
+    const std::string tool = hostTool.getFullPathName().toStdString(), plugin = bundle.getFullPathName().toStdString(),
+                      input = folder.getChildFile ("in.wav").getFullPathName().toStdString(), out = output.getFullPathName().toStdString();
+    const char* const argv[] = { tool.c_str(), "render", plugin.c_str(), input.c_str(), out.c_str(), nullptr };
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    sigaddset (&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init (&files);
+    posix_spawn_file_actions_adddup2 (&files, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&files, ends[1], STDERR_FILENO);
+
+    pid_t pid = 0;
+    ASSERT_EQ (posix_spawn (&pid, tool.c_str(), &files, &attributes, const_cast<char* const*> (argv), environ), 0);
+    posix_spawn_file_actions_destroy (&files);
+    posix_spawnattr_destroy (&attributes);
+    close (ends[1]);
+
+    int status = 0;
+    ASSERT_EQ (waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGPIPE) << "status " << status;
     EXPECT_EQ (output.loadFileAsString(), "earlier");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
