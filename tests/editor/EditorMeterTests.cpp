@@ -215,6 +215,40 @@ struct EditorMeterRig
         }
     }
 
+    // Every meter of the inputs, or of the outputs, shows these levels (none:
+    // not drawn). The RMS bar is left unchecked when `rms` is not given.
+    void expectShown (const char* when, bool input, std::optional<float> peak, std::optional<std::optional<float>> rms = {})
+    {
+        SCOPED_TRACE (when);
+
+        for (auto& view : views)
+        {
+            if (view.input != input)
+                continue;
+
+            SCOPED_TRACE (view.name);
+            const auto shown = shownBy (*view.meter);
+            ASSERT_EQ (shown.peak.has_value(), peak.has_value());
+
+            if (peak)
+                EXPECT_NEAR (*shown.peak, *peak, 0.3f);
+
+            if (! rms)
+                continue;
+
+            ASSERT_EQ (shown.rms.has_value(), rms->has_value());
+
+            if (*rms)
+                EXPECT_NEAR (*shown.rms, **rms, 0.3f);
+        }
+    }
+
+    void expectScopeAt (float dB)
+    {
+        const SurroundScopeGeometry geometry (scope->getLocalBounds().toFloat());
+        EXPECT_NEAR (scopeReachUp (*scope), geometry.distanceFor (dB), 2.0f) << dB << " dB";
+    }
+
     BrasqUpmixAudioProcessor processor;
     std::unique_ptr<MainEditor> editor;
     std::vector<ChannelView> views; // L In, R In, Lf, Rf, C, LFE, Ls, Rs
@@ -266,50 +300,23 @@ TEST (EditorMeters, ReadingsRiseAndFallAtTheProcessorsTimes)
     EditorMeterRig rig;
     const auto loudFrom = rig.now;
 
-    const auto expectShown = [&rig] (const char* when, bool input, std::optional<float> peak, std::optional<float> rms)
-    {
-        SCOPED_TRACE (when);
-
-        for (auto& view : rig.views)
-        {
-            if (view.input != input)
-                continue;
-
-            SCOPED_TRACE (view.name);
-            const auto shown = shownBy (*view.meter);
-            ASSERT_EQ (shown.peak.has_value(), peak.has_value());
-            ASSERT_EQ (shown.rms.has_value(), rms.has_value());
-
-            if (peak)
-                EXPECT_NEAR (*shown.peak, *peak, 0.3f);
-            if (rms)
-                EXPECT_NEAR (*shown.rms, *rms, 0.3f);
-        }
-    };
-
-    const auto expectScopeAt = [&rig] (float dB)
-    {
-        const SurroundScopeGeometry geometry (rig.scope->getLocalBounds().toFloat());
-        EXPECT_NEAR (scopeReachUp (*rig.scope), geometry.distanceFor (dB), 2.0f) << dB << " dB";
-    };
-
     // Rise: the inputs at once, the outputs 8192 samples (8 polls) later.
     rig.playAndPoll (1, allLoud);
-    expectShown ("first poll", true, peakOf (loud), rmsOf (loud, loudFrom, pollSamples));
-    expectShown ("first poll", false, {}, {});
+    rig.expectShown ("first poll", true, peakOf (loud), rmsOf (loud, loudFrom, pollSamples));
+    rig.expectShown ("first poll", false, {}, std::optional<float> {});
 
     rig.playAndPoll (6, allLoud);
-    expectShown ("7 polls", true, peakOf (loud), rmsOf (loud, loudFrom, 7 * pollSamples));
-    expectShown ("7 polls", false, {}, {});
+    rig.expectShown ("7 polls", true, peakOf (loud), rmsOf (loud, loudFrom, 7 * pollSamples));
+    rig.expectShown ("7 polls", false, {}, std::optional<float> {});
 
     rig.playAndPoll (8, allLoud);
-    expectShown ("15 polls", true, peakOf (loud), rmsOf (loud, loudFrom, 15 * pollSamples));
-    expectShown ("15 polls", false, peakOf (loud), rmsOf (loud, loudFrom, 7 * pollSamples));
+    rig.expectShown ("15 polls", true, peakOf (loud), rmsOf (loud, loudFrom, 15 * pollSamples));
+    rig.expectShown ("15 polls", false, peakOf (loud), rmsOf (loud, loudFrom, 7 * pollSamples));
 
     rig.playAndPoll (10, allLoud);
     const auto loudRms = rmsOf (loud, loudFrom, rmsWindow);
-    expectShown ("25 polls", false, peakOf (loud), loudRms);
-    expectScopeAt (peakOf (loud));
+    rig.expectShown ("25 polls", false, peakOf (loud), loudRms);
+    rig.expectScopeAt (peakOf (loud));
 
     for (auto& view : rig.views)
         EXPECT_EQ (view.readoutText(), "-8.0") << view.name;
@@ -322,27 +329,48 @@ TEST (EditorMeters, ReadingsRiseAndFallAtTheProcessorsTimes)
     rig.poll();
 
     for (const bool input : { true, false })
-        expectShown ("fall starts", input, peakOf (loud), loudRms);
+        rig.expectShown ("fall starts", input, peakOf (loud), loudRms);
 
-    expectScopeAt (peakOf (loud));
+    rig.expectScopeAt (peakOf (loud));
 
     constexpr int fallPolls = 12;
     rig.playAndPoll (fallPolls, allQuiet);
     const auto fallen = 20.0f * (float) (fallPolls * pollSamples) / (float) fallSamples;
 
     for (const bool input : { true, false })
-        expectShown ("partway down", input, peakOf (loud) - fallen, loudRms - fallen);
+        rig.expectShown ("partway down", input, peakOf (loud) - fallen, loudRms - fallen);
 
-    expectScopeAt (peakOf (loud) - fallen);
+    rig.expectScopeAt (peakOf (loud) - fallen);
 
     rig.playAndPoll (fallSamples / pollSamples + 1 - fallPolls, allQuiet);
 
     for (const bool input : { true, false })
-        expectShown ("fall ended", input, peakOf (quiet), rmsOf (quiet, 0, rmsWindow));
+        rig.expectShown ("fall ended", input, peakOf (quiet), rmsOf (quiet, 0, rmsWindow));
 
-    expectScopeAt (peakOf (quiet));
+    rig.expectScopeAt (peakOf (quiet));
 
     // The readouts hold the highest peak they showed.
     for (auto& view : rig.views)
         EXPECT_EQ (view.readoutText(), "-8.0") << view.name;
+}
+
+// A peak holds only while its 50-sample window holds the louder samples:
+// polled every 1024 samples, the fall starts at the first poll after a step
+// down, on the inputs at once and on the outputs 8192 samples later.
+TEST (EditorMeters, PeakStartsToFallAtTheFirstPollAfterAStepDown)
+{
+    EditorMeterRig rig;
+    rig.playAndPoll ((dryDelay + rmsWindow) / pollSamples + 2, allLoud);
+
+    constexpr int pollsAfterStep = 5;
+    const auto fallen = 20.0f * (float) ((pollsAfterStep - 1) * pollSamples) / (float) fallSamples;
+
+    rig.playAndPoll (pollsAfterStep, allQuiet);
+    rig.expectShown ("inputs", true, peakOf (loud) - fallen);
+    rig.expectShown ("outputs not yet", false, peakOf (loud));
+    rig.expectScopeAt (peakOf (loud));
+
+    rig.playAndPoll (dryDelay / pollSamples, allQuiet);
+    rig.expectShown ("outputs", false, peakOf (loud) - fallen);
+    rig.expectScopeAt (peakOf (loud) - fallen);
 }
