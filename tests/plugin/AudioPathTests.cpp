@@ -68,6 +68,10 @@ TEST (AudioPath, EveryOutputIsFiniteAgainWithinEighteenFramesOfANonFiniteInput)
         // Finite, but two samples apart they differ by more than the largest
         // float: the mixer's delay computed 0 * inf from them.
         { "largest floats of opposite sign", { { 0, 0, largest }, { 2, 0, -largest } }, 200, Bypass::off },
+        // The dry path refuses magnitudes from 2^127 up; the largest it takes
+        // still differ by no more than the largest float.
+        { "2^127 of opposite sign", { { 0, 0, 0x1p127f }, { 2, 0, -0x1p127f } }, 200, Bypass::off },
+        { "just under 2^127 of opposite sign", { { 0, 0, std::nextafter (0x1p127f, 0.0f) }, { 2, 0, -std::nextafter (0x1p127f, 0.0f) } }, 200, Bypass::off },
     };
 
     for (const auto& c : cases)
