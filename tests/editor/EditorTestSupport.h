@@ -46,16 +46,16 @@ struct ChangeCounter : juce::AudioProcessorParameter::Listener
     int changes = 0;
 };
 
-// Prepares a processor with a 5.1 input bus and "Bypass" on, so that every
-// output carries its own input, delayed.
-inline void prepareWithBypassedSixInputs (BrasqUpmixAudioProcessor& processor)
+// Prepares a processor at 48 kHz with a 5.1 input bus and "Bypass" on, so
+// that every output carries its own input, delayed.
+inline void prepareWithBypassedSixInputs (BrasqUpmixAudioProcessor& processor, int blockSize = 480)
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::create5point1());
     layout.outputBuses.add (juce::AudioChannelSet::create5point1());
     processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (48000.0, 480);
-    processor.prepareToPlay (48000.0, 480);
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
     setFromHost (processor, "Bypass", 1.0f);
 }
 

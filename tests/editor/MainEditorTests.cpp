@@ -1,7 +1,9 @@
+#include "EditorTestSupport.h"
 #include "HelpTexts.h"
 #include "MainEditor.h"
 #include "RenderHelpers.h"
 #include "SharedConstants.h"
+#include "StripKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,57 @@ TEST_F (MainEditorTest, ChildrenTakeTheirDesignBounds)
     EXPECT_TRUE (editor.isTimerRunning (MainEditor::alertCheckTimerId));
     EXPECT_EQ (editor.getTimerInterval (MainEditor::alertCheckTimerId), 15000);
     EXPECT_FALSE (editor.isTimerRunning (MainEditor::alertPollTimerId));
+}
+
+// A host change of any strip parameter shows on its own control of the
+// editor and on no other, so no two controls trade their parameters.
+TEST_F (MainEditorTest, EachControlShowsItsOwnParameter)
+{
+    MainEditor editor (processor, processor.getMouseOverTree());
+    const auto outputs = childrenOfType<BrasqChannelSet> (editor);
+    ASSERT_EQ (outputs.size(), 3u);
+
+    const std::pair<juce::Component*, const StripKind*> strips[] = {
+        { childrenOfType<BrasqInputChannelSet> (editor).at (0), &inputStrip },
+        { outputs[0], &frontStrip },
+        { outputs[1], &centreLfeStrip },
+        { outputs[2], &surroundStrip },
+    };
+
+    std::vector<std::pair<juce::Component*, const char*>> controls;
+
+    for (const auto& [strip, kind] : strips)
+    {
+        const auto& c = kind->children;
+        controls.push_back ({ &childAt (*strip, c.sliderA), kind->gainIdA });
+        controls.push_back ({ &childAt (*strip, c.sliderB), kind->gainIdB });
+
+        if (kind->muteIdA != nullptr)
+            for (const auto& [index, id] : { std::pair { c.muteButtonA, kind->muteIdA }, { c.muteButtonB, kind->muteIdB }, { c.soloButtonA, kind->soloIdA }, { c.soloButtonB, kind->soloIdB } })
+                controls.push_back ({ &childAt (*strip, index), id });
+    }
+
+    ASSERT_EQ (controls.size(), 20u);
+
+    // Off the default: a gain away from 0 dB, a switch on.
+    const auto showsChange = [] (juce::Component* control)
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            return slider->getValue() != 0.0;
+
+        return dynamic_cast<juce::Button&> (*control).getToggleState();
+    };
+
+    for (const auto& [control, id] : controls)
+    {
+        SCOPED_TRACE (id);
+        setFromHost (processor, id, dynamic_cast<juce::Slider*> (control) != nullptr ? -12.0f : 1.0f);
+
+        for (const auto& [other, otherId] : controls)
+            EXPECT_EQ (showsChange (other), other == control) << otherId;
+
+        setFromHost (processor, id, 0.0f);
+    }
 }
 
 TEST_F (MainEditorTest, PaintsPanelsHeadersTitleAndLogo)

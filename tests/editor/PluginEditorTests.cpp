@@ -86,12 +86,15 @@ TEST_F (PluginEditorTest, StoredRatioSetsTheInitialSize)
         { " sizeRatio=\"0.699999988079071\"", 664, 435, singlePrecision (664.0 / 950.0) },
         { " sizeRatio=\"1.25\"", 1187, 777, singlePrecision (1187.0 / 950.0) },
         { " sizeRatio=\"2\"", 1900, 1244, 2.0 },
+        { " sizeRatio=\"8\"", 7600, 4976, 8.0 }, // the largest kept
         // Unusable values open at the design size.
         { "", 950, 622, 1.0 },
         { " sizeRatio=\"large\"", 950, 622, 1.0 },
         { " sizeRatio=\"0\"", 950, 622, 1.0 },
         { " sizeRatio=\"-0.75\"", 950, 622, 1.0 },
         { " sizeRatio=\"0.01\"", 950, 622, 1.0 },
+        { " sizeRatio=\"0.499\"", 950, 622, 1.0 },
+        { " sizeRatio=\"8.001\"", 950, 622, 1.0 },
         { " sizeRatio=\"1e300\"", 950, 622, 1.0 },
         { " sizeRatio=\"nan\"", 950, 622, 1.0 },
         { " sizeRatio=\"8.5\"", 950, 622, 1.0 },

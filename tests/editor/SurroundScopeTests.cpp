@@ -235,3 +235,26 @@ TEST (SurroundScope, RepaintsOnlyWhenOneOfTheFivePeaksChanges)
     pumpMessages (100);
     EXPECT_GT (window.peer().repaints, 0) << "Ls rose";
 }
+
+TEST (SurroundScope, AChangeOfAnyOfTheFivePeaksAloneIsSeen)
+{
+    for (int output = 0; output < 6; ++output)
+    {
+        SCOPED_TRACE (juce::String ("output ") + juce::String (output));
+        BrasqUpmixAudioProcessor processor;
+        prepareWithBypassedSixInputs (processor);
+        playConstant (processor, {});
+
+        BrasqSurroundScope scope (processor, processor.getMouseOverTree());
+        scope.checkForRepaint(); // stores the silence
+        ASSERT_FALSE (scope.checkForRepaint());
+
+        std::array<float, 6> amplitudes {};
+        amplitudes[(size_t) output] = 0.5f;
+        playConstant (processor, amplitudes);
+
+        // The LFE is not shown, so its level is not polled.
+        EXPECT_EQ (scope.checkForRepaint(), output != 3);
+        EXPECT_FALSE (scope.checkForRepaint());
+    }
+}

@@ -68,6 +68,10 @@ TEST (AudioPath, EveryOutputIsFiniteAgainWithinEighteenFramesOfANonFiniteInput)
         // Finite, but two samples apart they differ by more than the largest
         // float: the mixer's delay computed 0 * inf from them.
         { "largest floats of opposite sign", { { 0, 0, largest }, { 2, 0, -largest } }, 200, Bypass::off },
+        // The dry path refuses magnitudes from 2^127 up; the largest it takes
+        // still differ by no more than the largest float.
+        { "2^127 of opposite sign", { { 0, 0, 0x1p127f }, { 2, 0, -0x1p127f } }, 200, Bypass::off },
+        { "just under 2^127 of opposite sign", { { 0, 0, std::nextafter (0x1p127f, 0.0f) }, { 2, 0, -std::nextafter (0x1p127f, 0.0f) } }, 200, Bypass::off },
     };
 
     for (const auto& c : cases)
@@ -197,6 +201,7 @@ TEST (AudioPath, BlocksOfAnyLengthGiveTheOutputOfPreparedSizeBlocks)
         int prepared;
         int longestBlock;
         bool transportRunning;
+        int shortestBlock = 0;
     };
 
     const Case cases[] = {
@@ -204,6 +209,8 @@ TEST (AudioPath, BlocksOfAnyLengthGiveTheOutputOfPreparedSizeBlocks)
         { "up to 8x the prepared size, stopped", 512, 4096, false },
         { "64 prepared, up to 4096, playing", 64, 4096, true },
         { "shorter than prepared, playing", 4096, 700, true },
+        // Either side of the longest block that is processed whole.
+        { "the prepared size and one more, playing", 512, 513, true, 512 },
     };
 
     // "Bypass" fades in and out again within the stream, so that the dry
@@ -229,10 +236,10 @@ TEST (AudioPath, BlocksOfAnyLengthGiveTheOutputOfPreparedSizeBlocks)
         };
 
         const auto steady = render (steadyBlocks (total, c.prepared));
-        auto blocks = randomBlocks ({ bypassOn, bypassOff, total }, c.longestBlock, 11);
+        auto blocks = randomBlocks ({ bypassOn, bypassOff, total }, c.longestBlock, 11, c.shortestBlock);
         blocks.insert (blocks.begin() + 3, 0);
         blocks.insert (blocks.begin() + 7, { 0, 0 });
-        if (c.longestBlock > c.prepared)
+        if (c.longestBlock > 2 * c.prepared)
             ASSERT_GT (*std::max_element (blocks.begin(), blocks.end()), 2 * c.prepared);
         const auto varied = render (blocks);
 

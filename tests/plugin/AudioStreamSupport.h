@@ -154,12 +154,13 @@ inline std::vector<int> steadyBlocks (int total, int size)
     return blocks;
 }
 
-// Blocks of random lengths from 0 to maxLength that end exactly at each of
-// the boundaries (ascending; the last one is the stream's length).
-inline std::vector<int> randomBlocks (const std::vector<int>& boundaries, int maxLength, unsigned seed)
+// Blocks of random lengths from minLength to maxLength, cut shorter where
+// they must end exactly at each of the boundaries (ascending; the last one
+// is the stream's length).
+inline std::vector<int> randomBlocks (const std::vector<int>& boundaries, int maxLength, unsigned seed, int minLength = 0)
 {
     std::mt19937 random (seed);
-    std::uniform_int_distribution<int> length (0, maxLength);
+    std::uniform_int_distribution<int> length (minLength, maxLength);
     std::vector<int> blocks;
     int position = 0;
 

@@ -108,6 +108,13 @@ TEST (OutputChannels, GainMuteAndSoloActOnTheirOwnOutputOnly)
         { "solo Rf, C and Rs", { { "Rf Solo", 1.0f }, { "C Solo", 1.0f }, { "Rs Solo", 1.0f } }, { 0, 1, 1, 0, 0, 1 } },
         { "solo LFE, Ls and Rs", { { "LFE Solo", 1.0f }, { "Ls Solo", 1.0f }, { "Rs Solo", 1.0f } }, { 0, 0, 0, 1, 1, 1 } },
         { "mute wins over solo", { { "Lf Solo", 1.0f }, { "C Solo", 1.0f }, { "C Mute", 1.0f } }, { 1, 0, 0, 0, 0, 0 } },
+        // A lone solo silences the other five, whichever output it is on.
+        { "solo Lf alone", { { "Lf Solo", 1.0f } }, { 1, 0, 0, 0, 0, 0 } },
+        { "solo Rf alone", { { "Rf Solo", 1.0f } }, { 0, 1, 0, 0, 0, 0 } },
+        { "solo C alone", { { "C Solo", 1.0f } }, { 0, 0, 1, 0, 0, 0 } },
+        { "solo LFE alone", { { "LFE Solo", 1.0f } }, { 0, 0, 0, 1, 0, 0 } },
+        { "solo Ls alone", { { "Ls Solo", 1.0f } }, { 0, 0, 0, 0, 1, 0 } },
+        { "solo Rs alone", { { "Rs Solo", 1.0f } }, { 0, 0, 0, 0, 0, 1 } },
         // An input gain acts before the upmix: the same as a quieter input.
         { "L In Gain -6 dB", { { "L In Gain", -6.0f } }, { 1, 1, 1, 1, 1, 1 }, gainOf (-6.0f), 1.0f },
         { "R In Gain +6 dB", { { "R In Gain", 6.0f } }, { 1, 1, 1, 1, 1, 1 }, 1.0f, gainOf (6.0f) },

@@ -92,6 +92,43 @@ TEST (ProcessorMeters, OutputMetersSeeTheFinalOutput)
         EXPECT_EQ (rig.processor.getPeakLevel (ch), -100.0f) << ch;
 }
 
+TEST (ProcessorMeters, UnderTheHostsBypassTheOutputMetersSeeWhatIsPlayed)
+{
+    ProcessorRig rig;
+    rig.prepare();
+    readAllMeters (rig.processor);
+
+    // Sines of 1 and 2 kHz: every 50-sample window holds a crest. Past the
+    // latency and the RMS window, Lf and Rf carry the untouched input.
+    auto& buffer = rig.buffer;
+    buffer.setSize (6, 512);
+
+    for (int start = 0; start < 48000; start += 512)
+    {
+        buffer.clear();
+
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto phase = juce::MathConstants<float>::twoPi * (float) ((start + i) % 48) / 48.0f;
+            buffer.setSample (0, i, 0.5f * std::sin (phase));
+            buffer.setSample (1, i, 0.25f * std::sin (2.0f * phase));
+        }
+
+        rig.processor.processBlockBypassed (buffer, rig.midi);
+        rig.playHead.timeInSamples += 512;
+    }
+
+    EXPECT_NEAR (rig.processor.getPeakLevel (0), levelOf (0.5f), 1.0e-3f);
+    EXPECT_NEAR (rig.processor.getRmsLevel (0), levelOf (0.5f) - 3.0103f, 1.0e-2f);
+    EXPECT_NEAR (rig.processor.getPeakLevel (1), levelOf (0.25f), 1.0e-3f);
+
+    for (int ch = 2; ch < 6; ++ch)
+    {
+        EXPECT_EQ (rig.processor.getPeakLevel (ch), -100.0f) << ch;
+        EXPECT_EQ (rig.processor.getRmsLevel (ch), -100.0f) << ch;
+    }
+}
+
 TEST (ProcessorMeters, FewerThanSixOutputsFeedNothing)
 {
     ProcessorRig rig;
