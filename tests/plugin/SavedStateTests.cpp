@@ -151,6 +151,9 @@ TEST (SavedState, RejectedBlocksLeaveParametersUnchanged)
     cases.push_back ({ "external document type", makeBlock ("<!DOCTYPE Parameters SYSTEM \"/dev/zero\"><Parameters/>") });
     cases.push_back ({ "too many attributes", makeBlock ("<Parameters" + juce::String::repeatedString (" a=\"\"", 1100).toStdString() + "/>") });
     cases.push_back ({ "too many references", makeBlock ("<Parameters a=\"" + juce::String::repeatedString ("&amp;", 300).toStdString() + "\"/>") });
+    cases.push_back ({ "entity declared in overlong markup", makeBlock ("\xc0\xbc!DOCTYPE Parameters [\xc0\xbc!ENTITY a \"-6\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>") });
+    cases.push_back ({ "element in overlong markup", makeBlock ("<Parameters>\xe0\x80\xbcPARAM id=\"C Gain\" value=\"-6\"/></Parameters>") });
+    cases.push_back ({ "surrogate in a value", makeBlock ("<Parameters><PARAM id=\"C Gain\" value=\"-6\xed\xa0\x80\"/></Parameters>") });
     cases.push_back ({ "not xml", makeBlock ("hello") });
     cases.push_back ({ "zero byte at start of text", makeBlock (stateMagic, 20, {}) });
     cases.push_back ({ "preferences root", makeBlock ("<PREFERENCES sizeRatio=\"0.5\"/>") });

@@ -91,6 +91,23 @@ TEST (ValueTreeDataCheck, AcceptsWrittenTreesAndRefusesEveryCut)
         }
     }
 
+    // The size limit: a tree of exactly maximumValueTreeDataBytes, and one
+    // byte more.
+    for (const auto extra : { 0, 1 })
+    {
+        auto sized = [] (int characters)
+        {
+            juce::ValueTree tree ("sized");
+            tree.setProperty ("text", juce::String::repeatedString ("x", characters), nullptr);
+            return written (tree);
+        };
+
+        const auto characters = (int) maximumValueTreeDataBytes - (int) sized (1000).getSize() + 1000 + extra;
+        const auto bytes = sized (characters);
+        ASSERT_EQ (bytes.getSize(), maximumValueTreeDataBytes + (size_t) extra);
+        EXPECT_EQ (isBoundedValueTreeData (bytes.getData(), bytes.getSize()), extra == 0) << bytes.getSize() << " bytes";
+    }
+
     juce::ValueTree tooDeepArrays ("arrays");
     tooDeepArrays.setProperty ("nested", nestedArrays (maximumValueTreeDataDepth + 1), nullptr);
     juce::ValueTree large ("large");
