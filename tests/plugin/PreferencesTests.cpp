@@ -143,7 +143,7 @@ TEST_F (PreferencesFile, ContentsDecideTheTree)
         { "<!DOCTYPE PREFERENCES SYSTEM \"/dev/zero\"><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
         { "<PREFERENCES sizeRatio=\"1\x80\"/>", "PREFERENCES", 1.0 },
         // Markup hidden in overlong forms, which the parser reads as '<'.
-        { "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"&a;\">]><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
+        { "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
         { "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"2\">]><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
         { "<PREFERENCES sizeRatio=\"0.5\">\xe0\x80\xbc"
           "a/></PREFERENCES>",
