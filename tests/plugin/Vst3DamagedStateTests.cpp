@@ -29,7 +29,7 @@ namespace
 {
 using Vst3DamagedState = Vst3StateTest;
 
-// The bounds, for inputs of up to 1 MB. They tell a hang or a blow-up from a
+// The bounds, for inputs of up to 16 MB. They tell a hang or a blow-up from a
 // normal restore, not a slow build from a fast one: the time bound is the
 // CPU time of the restoring thread, which other work on the machine does not
 // inflate, set far above the slowest normal restore. Sanitizers make the
@@ -286,7 +286,7 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
     };
 
     const auto valueWithEntities = std::string (1 << 20, 'x') + repeated ("&amp;", 256 * 5);
-    const auto manyEntities = std::string (1 << 19, 'x') + repeated ("&amp;", 1 << 19);
+    const auto manyEntities = std::string (1 << 23, 'x') + repeated ("&amp;", 1 << 23);
     std::string manyAttributes;
     for (int i = 0; manyAttributes.size() < (1u << 20); ++i)
         manyAttributes += " a" + std::to_string (i) + "=\"\"";
@@ -302,7 +302,7 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
         { "1 MB value with entity references",
           stateBlock ("<Parameters x=\"" + valueWithEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
           -6.0 },
-        { "1 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "16 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
         { "1 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
         { "16 MB of nested elements", stateBlock (nestedElements), 3.0 },
         { "private data: property count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithPropertyCount (0x7fffffff)), -6.0 },
