@@ -288,7 +288,7 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
     const auto valueWithEntities = std::string (1 << 20, 'x') + repeated ("&amp;", 256 * 5);
     const auto manyEntities = std::string (1 << 23, 'x') + repeated ("&amp;", 1 << 23);
     std::string manyAttributes;
-    for (int i = 0; manyAttributes.size() < (1u << 20); ++i)
+    for (int i = 0; manyAttributes.size() < (1u << 22); ++i)
         manyAttributes += " a" + std::to_string (i) + "=\"\"";
     const auto nestedElements = "<Parameters>" + repeated ("<a>", 16 << 20);
 
@@ -303,7 +303,7 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
           stateBlock ("<Parameters x=\"" + valueWithEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
           -6.0 },
         { "16 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
-        { "1 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "4 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
         { "16 MB of nested elements", stateBlock (nestedElements), 3.0 },
         { "private data: property count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithPropertyCount (0x7fffffff)), -6.0 },
         { "private data: array count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithArrayCount (0x7fffffff)), -6.0 },
