@@ -11,6 +11,27 @@ namespace
 {
 const juce::Identifier numSolosID { "numSolos" };
 
+// Every parameter's ID.
+const juce::StringArray& parameterIDs()
+{
+    static const auto ids = []
+    {
+        juce::StringArray all;
+
+        for (const auto& id : ParameterIDs::gains)
+            all.add (id);
+        for (const auto& id : ParameterIDs::mutes)
+            all.add (id);
+        for (const auto& id : ParameterIDs::solos)
+            all.add (id);
+
+        all.add (ParameterIDs::bypass);
+        return all;
+    }();
+
+    return ids;
+}
+
 // Parameters whose changes the processor follows, in registration order.
 juce::StringArray listenedParameterIDs()
 {
@@ -200,8 +221,15 @@ void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeIn
         if (! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
             return;
 
+        // A state whose next save would be refused is refused now, rather
+        // than restored once and lost with the project's next save.
+        auto restored = juce::ValueTree::fromXml (*xml);
+
+        if (! restoredStateSavesWithinGuard (restored, parameterIDs()))
+            return;
+
         restoringThread.store (juce::Thread::getCurrentThreadId());
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        valueTreeState.replaceState (restored);
         restoringThread.store (nullptr);
     }
 

@@ -3,6 +3,15 @@
 #include "GuardedXml.h"
 #include "SharedConstants.h"
 
+#include <optional>
+
+#if ! JUCE_WINDOWS
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 struct Redirect
@@ -23,20 +32,65 @@ juce::File preferencesFileIn (const juce::File& vendorFolder)
         .getChildFile ("lumeno_preferences.xml");
 }
 
-// Reads at most one byte more than a preferences file may hold, so that a
-// huge file (or a link to an endless device) is refused without being read.
-juce::ValueTree readPreferences (const juce::File& file)
+// The bytes of the file, or nothing when it is not a regular file or holds
+// more than maximumPreferencesFileBytes. Opened without blocking, so that a
+// FIFO or a device at the path (or a link to one) is refused rather than
+// waited on; at most one byte more than a preferences file may hold is read,
+// so a huge file is refused without being read whole.
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file)
 {
+#if JUCE_WINDOWS
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
         return {};
 
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) maximumPreferencesFileBytes + 1);
+    juce::MemoryOutputStream bytes;
+    bytes.writeFromInputStream (in, (juce::int64) maximumPreferencesFileBytes + 1);
+#else
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
-    if (bytes.getSize() > maximumPreferencesFileBytes)
+    if (descriptor < 0)
         return {};
+
+    struct stat status;
+
+    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+    {
+        ::close (descriptor);
+        return {};
+    }
+
+    juce::MemoryOutputStream bytes;
+    char chunk[4096];
+
+    while (bytes.getDataSize() <= maximumPreferencesFileBytes)
+    {
+        const auto got = ::read (descriptor, chunk, sizeof (chunk));
+
+        if (got > 0)
+            bytes.write (chunk, (size_t) got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+
+    ::close (descriptor);
+#endif
+
+    if (bytes.getDataSize() > maximumPreferencesFileBytes)
+        return {};
+
+    return bytes.getMemoryBlock();
+}
+
+juce::ValueTree readPreferences (const juce::File& file)
+{
+    const auto read = readRegularFile (file);
+
+    if (! read.has_value())
+        return {};
+
+    const auto& bytes = *read;
 
     // A UTF-8 byte order mark is skipped, as the class library's file parser
     // skips it.

@@ -26,8 +26,10 @@ juce::File getCommonPreferencesFile();
 
 // The tree read from the preferences file (or, when that file is missing,
 // from the common one), or a "PREFERENCES" tree with "sizeRatio" 1.0 when
-// the file is missing, unreadable, larger than maximumPreferencesFileBytes,
-// or not XML that parseGuardedXml (GuardedXml.h) accepts. Writes nothing.
+// the file is missing, not a regular file (it is opened without blocking,
+// so a FIFO at the path is refused rather than waited on), unreadable,
+// larger than maximumPreferencesFileBytes, or not XML that parseGuardedXml
+// (GuardedXml.h) accepts. Writes nothing.
 juce::ValueTree loadOrCreatePreferences();
 
 // The editor writes a file of about a hundred bytes.

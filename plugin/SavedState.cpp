@@ -3,6 +3,8 @@
 #include "GuardedXml.h"
 #include "NumberText.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,4 +48,47 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
             }
 
     return xml;
+}
+
+bool restoredStateSavesWithinGuard (const juce::ValueTree& restored, const juce::StringArray& parameterIDs)
+{
+    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
+    auto saved = restored.createCopy();
+
+    // The value-tree state connects each parameter to the last child that
+    // carries its ID, whatever that child's type, and adds a child for a
+    // parameter that has none. A value text it keeps is counted as it
+    // stands, a missing one as a number, which holds no marks.
+    for (const auto& id : parameterIDs)
+    {
+        juce::ValueTree connected;
+
+        for (const auto& child : saved)
+            if (child.getProperty (idAttribute).toString() == id)
+                connected = child;
+
+        if (! connected.isValid())
+        {
+            connected = juce::ValueTree ("PARAM");
+            connected.setProperty (idAttribute, id, nullptr);
+            saved.appendChild (connected, nullptr);
+        }
+
+        if (! connected.hasProperty (valueAttribute))
+            connected.setProperty (valueAttribute, 0.0, nullptr);
+    }
+
+    for (const auto* name : { "numSolos", "linkStateIn", "linkStateLR", "linkStateLsRs" })
+        if (! saved.hasProperty (name))
+            saved.setProperty (name, 0, nullptr);
+
+    const auto xml = saved.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block.getSize() > (size_t) headerBytes
+           && isGuardedXmlText (static_cast<const char*> (block.getData()) + headerBytes, block.getSize() - (size_t) headerBytes);
 }

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -18,3 +18,15 @@
 // as a finite float (NaN, infinity, or beyond the float range) is removed,
 // so the parameter is restored as if it had none: to its default.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
+
+// Whether the tree restored from a state, once the value-tree state holds it,
+// is saved as a block that parseStateBlock accepts again, so that a project
+// saved after the restore opens with the same values. What is saved is the
+// tree's XML in the single-line form after the declaration, with what the
+// value-tree state and the processor may add to it: a "PARAM" child with
+// "id" and "value" for every parameter ID that no child carries, a "value"
+// for every such child without one, and the root attributes "numSolos",
+// "linkStateIn", "linkStateLR" and "linkStateLsRs" where they are missing.
+// Values are saved with escapes (a line break as "&#10;"), so this counts
+// the marks of the saved form rather than of the text that was read.
+bool restoredStateSavesWithinGuard (const juce::ValueTree& restored, const juce::StringArray& parameterIDs);

@@ -119,11 +119,14 @@ private:
         if (next == end)
             return false;
 
+        // As the reader does: the kinds of a fixed size read that size and
+        // ignore the length; strings, binary values and the undefined value
+        // take the length less the marker byte (the reader skips an
+        // undefined value's bytes, which the library writes none of).
         switch (*next++)
         {
             case boolTrueMarker:
             case boolFalseMarker:
-            case undefinedMarker:
                 return true;
             case intMarker:
                 return skip (4);
@@ -132,6 +135,7 @@ private:
                 return skip (8);
             case stringMarker:
             case binaryMarker:
+            case undefinedMarker:
                 return skip (length - 1);
             case arrayMarker:
             {

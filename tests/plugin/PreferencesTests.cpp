@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -135,6 +142,14 @@ TEST_F (PreferencesFile, ContentsDecideTheTree)
         { "<!DOCTYPE Preferences [<!ENTITY a \"&xa;\">]><Preferences sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
         { "<!DOCTYPE PREFERENCES SYSTEM \"/dev/zero\"><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
         { "<PREFERENCES sizeRatio=\"1\x80\"/>", "PREFERENCES", 1.0 },
+        // Markup hidden in overlong forms, which the parser reads as '<'.
+        { "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
+        { "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"2\">]><PREFERENCES sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
+        { "<PREFERENCES sizeRatio=\"0.5\">\xe0\x80\xbc"
+          "a/></PREFERENCES>",
+          "PREFERENCES",
+          1.0 },
+        { "<PREFERENCES sizeRatio=\"0.5\" x=\"\xed\xa0\x80\"/>", "PREFERENCES", 1.0 },
     };
 
     for (const auto& c : cases)
@@ -157,6 +172,71 @@ TEST_F (PreferencesFile, ProcessorLoadsThemAtConstruction)
     BrasqUpmixAudioProcessor processor;
     EXPECT_EQ ((double) processor.getPrefs().getProperty (IDs::sizeRatio), 0.5);
     EXPECT_EQ (file.loadFileAsString(), "<PREFERENCES sizeRatio=\"0.5\"/>");
+}
+
+// A file of exactly the largest size is read; one byte more is refused.
+TEST_F (PreferencesFile, SizeAtTheLimit)
+{
+    const juce::String element ("<PREFERENCES sizeRatio=\"0.5\"/>");
+
+    for (const auto extra : { 0, 1 })
+    {
+        SCOPED_TRACE (extra);
+        write (element + juce::String::repeatedString (" ", (int) maximumPreferencesFileBytes - element.length() + extra));
+        ASSERT_EQ (file.getSize(), (juce::int64) maximumPreferencesFileBytes + extra);
+        EXPECT_EQ ((double) loadOrCreatePreferences().getProperty (IDs::sizeRatio), extra == 0 ? 0.5 : 1.0);
+    }
+}
+
+// Only a regular file is read, and it is opened without blocking: a FIFO (or
+// a link to one) at the path, which a plain open would wait on for ever, and
+// a folder count as missing files do.
+TEST_F (PreferencesFile, OnlyARegularFileIsRead)
+{
+    const auto folder = file.getParentDirectory();
+    const auto fifo = folder.getSiblingFile ("lumeno-prefs-fifo");
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> make;
+    };
+
+    const Case cases[] = {
+        { "FIFO", [&]
+          { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "link to a FIFO", [&]
+          { return mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0 && fifo.createSymbolicLink (file, true); } },
+        { "folder", [&]
+          { return file.createDirectory().wasOk(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        fifo.deleteFile();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (c.make());
+
+        // Read on a thread of its own: if the read blocks, a writer that
+        // opens the FIFO lets it end, and the test fails instead of hanging.
+        auto read = std::async (std::launch::async, []
+                                { return loadOrCreatePreferences(); });
+
+        if (read.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "reading the preferences blocks";
+            ::close (::open ((c.name == std::string ("FIFO") ? file : fifo).getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+            read.wait();
+        }
+
+        const auto tree = read.get();
+        EXPECT_EQ (tree.getType(), IDs::PREFERENCES);
+        EXPECT_EQ ((double) tree.getProperty (IDs::sizeRatio), 1.0);
+    }
+
+    fifo.deleteFile();
 }
 
 // A file larger than any the editor writes is refused without being read

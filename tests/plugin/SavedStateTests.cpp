@@ -1,3 +1,4 @@
+#include "GuardedXml.h"
 #include "ParameterLayout.h"
 #include "PluginProcessor.h"
 #include "Preferences.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -149,6 +151,9 @@ TEST (SavedState, RejectedBlocksLeaveParametersUnchanged)
     cases.push_back ({ "external document type", makeBlock ("<!DOCTYPE Parameters SYSTEM \"/dev/zero\"><Parameters/>") });
     cases.push_back ({ "too many attributes", makeBlock ("<Parameters" + juce::String::repeatedString (" a=\"\"", 1100).toStdString() + "/>") });
     cases.push_back ({ "too many references", makeBlock ("<Parameters a=\"" + juce::String::repeatedString ("&amp;", 300).toStdString() + "\"/>") });
+    cases.push_back ({ "entity declared in overlong markup", makeBlock ("\xc0\xbc!DOCTYPE Parameters [\xc0\xbc!ENTITY a \"-6\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>") });
+    cases.push_back ({ "element in overlong markup", makeBlock ("<Parameters>\xe0\x80\xbcPARAM id=\"C Gain\" value=\"-6\"/></Parameters>") });
+    cases.push_back ({ "surrogate in a value", makeBlock ("<Parameters><PARAM id=\"C Gain\" value=\"-6\xed\xa0\x80\"/></Parameters>") });
     cases.push_back ({ "not xml", makeBlock ("hello") });
     cases.push_back ({ "zero byte at start of text", makeBlock (stateMagic, 20, {}) });
     cases.push_back ({ "preferences root", makeBlock ("<PREFERENCES sizeRatio=\"0.5\"/>") });
@@ -240,6 +245,86 @@ TEST (SavedState, AcceptedVariants)
     const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (saved.getData()) + 8));
     EXPECT_TRUE (text.contains ("<parameters>")) << text;
     EXPECT_FALSE (text.contains ("linkStateIn"));
+}
+
+// A state is restored only when what the plug-in then saves restores too:
+// the saved form has the declaration, a PARAM child for every parameter, the
+// root attributes the processor and editor add, and escapes ("&#10;" for a
+// line break). Each limit of the saved form at exactly the limit and one past
+// it; every accepted state saves bytes that restore to the same bytes.
+TEST (SavedState, RestoresOnlyWhatItCanRestoreAgainOnceSaved)
+{
+    // Marks in the saved form of a tree with nothing but the root: the
+    // declaration (1 '<', 2 '='), the root's opening and closing tags, 21
+    // PARAM children (1 '<', 2 '=' each) and four root attributes.
+    const int baseElementMarks = 1 + 2 + 21;
+    const int baseAttributeMarks = 2 + 4 + 2 * 21;
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool restored;
+    };
+
+    auto withElements = [] (int savedMarks)
+    { return "<Parameters>" + juce::String::repeatedString ("<a/>", savedMarks - baseElementMarks).toStdString() + "</Parameters>"; };
+    auto withEquals = [] (int savedMarks)
+    { return "<Parameters x=\"" + std::string ((size_t) (savedMarks - baseAttributeMarks - 1), '=') + "\"/>"; };
+    auto withLineBreaks = [] (int savedMarks)
+    { return "<Parameters x=\"" + std::string ((size_t) savedMarks, '\n') + "\"/>"; };
+
+    const Case cases[] = {
+        { "saved '<' at the limit", withElements ((int) maximumXmlElementMarks), true },
+        { "saved '<' one past the limit", withElements ((int) maximumXmlElementMarks + 1), false },
+        { "saved '=' at the limit", withEquals ((int) maximumXmlAttributeMarks), true },
+        { "saved '=' one past the limit", withEquals ((int) maximumXmlAttributeMarks + 1), false },
+        { "line breaks saved as '&' at the limit", withLineBreaks ((int) maximumXmlEntityMarks), true },
+        { "line breaks saved as '&' one past the limit", withLineBreaks ((int) maximumXmlEntityMarks + 1), false },
+        { "1024 '=' in the text", "<Parameters x=\"" + std::string (1023, '=') + "\"/>", false },
+        { "300 line breaks", "<Parameters x=\"" + std::string (300, '\n') + "\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BrasqUpmixAudioProcessor processor;
+        setParameter (processor, "Rs Gain", 4.0f);
+        const auto stateBefore = processor.valueTreeState.state;
+
+        const auto block = makeBlock (c.text);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.valueTreeState.state != stateBefore, c.restored);
+
+        if (! c.restored)
+        {
+            EXPECT_EQ (getParameter (processor, "Rs Gain"), 4.0f);
+            continue;
+        }
+
+        // The editor adds the link toggles, a Solo adds the count.
+        for (const auto* toggle : { "linkStateIn", "linkStateLR", "linkStateLsRs" })
+            processor.valueTreeState.state.setProperty (toggle, true, nullptr);
+        setParameter (processor, "C Solo", 1.0f);
+
+        const auto saved = saveState (processor);
+        BrasqUpmixAudioProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (saveState (reloaded), saved);
+        EXPECT_EQ (getParameter (reloaded, "C Solo"), 1.0f);
+    }
+
+    // A real project's state is far from every limit.
+    BrasqUpmixAudioProcessor source;
+    changeEveryParameter (source);
+    for (const auto* toggle : { "linkStateIn", "linkStateLR", "linkStateLsRs" })
+        source.valueTreeState.state.setProperty (toggle, true, nullptr);
+
+    const auto saved = saveState (source);
+    const std::string text (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
+    EXPECT_LE (std::count (text.begin(), text.end(), '<'), maximumXmlElementMarks / 8);
+    EXPECT_LE (std::count (text.begin(), text.end(), '='), maximumXmlAttributeMarks / 16);
+    EXPECT_EQ (std::count (text.begin(), text.end(), '&'), 0);
 }
 
 TEST (SavedState, RestoreSwitchingTwoSolosOnCountsThem)

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +19,8 @@
 #include <sstream>
 
 #include <pthread.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace vst3state;
@@ -27,21 +29,33 @@ namespace
 {
 using Vst3DamagedState = Vst3StateTest;
 
-// The bounds, for inputs of up to 1 MB. Sanitizers make stack frames larger
-// and AddressSanitizer keeps up to 256 MB of freed memory in quarantine, so
-// their builds get a larger stack and memory ceiling, and the ceiling holds
-// for single restores only, not over thousands of them; they still catch
-// what is unbounded.
-constexpr double timeBoundSeconds = 1.0;
+// The bounds, for inputs of up to 16 MB. They tell a hang or a blow-up from a
+// normal restore, not a slow build from a fast one: the time bound is the
+// CPU time of the restoring thread, which other work on the machine does not
+// inflate, set far above the slowest normal restore. Sanitizers make the
+// work slower and stack frames larger, and AddressSanitizer keeps up to
+// 256 MB of freed memory in quarantine, so their builds scale the time bound,
+// the stack and the memory ceiling, and the ceiling holds for single
+// restores only, not over thousands of them; they still catch what is
+// unbounded.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double cpuBoundSeconds = 8.0;
 constexpr size_t stackBound = 1024 * 1024;
 constexpr long memoryBoundKiB = 4 * 64 * 1024;
 constexpr bool memoryBoundHoldsOverManyRestores = false;
 #else
+constexpr double cpuBoundSeconds = 2.0;
 constexpr size_t stackBound = 256 * 1024;
 constexpr long memoryBoundKiB = 64 * 1024;
 constexpr bool memoryBoundHoldsOverManyRestores = true;
 #endif
+
+// A restore that has not ended after this much wall-clock time hangs: the
+// test stops the process rather than wait for ever. Far above any slow but
+// correct run, also on a busy machine.
+constexpr double hangSeconds = std::max (60.0, 10.0 * cpuBoundSeconds);
+// The same for the fuzz's thousands of restores in one thread.
+constexpr double fuzzHangSeconds = 1200.0;
 
 class TemporaryHome : public testing::Environment
 {
@@ -96,41 +110,66 @@ long statusKiB (const char* field)
     return -1;
 }
 
-// Runs the work on a thread with the bound's stack and reports how long it
-// took and how far the process's peak resident memory rose above what it
-// held before (the kernel's peak is reset to the current size first).
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+// Runs the work on a thread with the bound's stack and reports the CPU time
+// that thread spent on it and how far the process's peak resident memory
+// rose above what it held before (the kernel's peak is reset to the current
+// size first). A thread still running after `hangLimit` seconds of wall-clock
+// time hangs, and the process is stopped with a message.
 struct Usage
 {
-    double seconds;
+    double cpuSeconds;
     long peakGrowthKiB;
 };
 
-Usage onSmallStack (const std::function<void()>& work)
+Usage onSmallStack (const std::function<void()>& work, double hangLimit = hangSeconds)
 {
     std::ofstream ("/proc/self/clear_refs") << "5";
     const auto residentBefore = statusKiB ("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
+
+    struct Run
+    {
+        const std::function<void()>& work;
+        double cpuSeconds = 0.0;
+    } run { work };
 
     pthread_attr_t attributes;
     pthread_attr_init (&attributes);
     pthread_attr_setstacksize (&attributes, stackBound);
     pthread_t thread;
-    auto run = [] (void* context) -> void*
+    auto body = [] (void* context) -> void*
     {
-        (*static_cast<const std::function<void()>*> (context))();
+        auto& r = *static_cast<Run*> (context);
+        const auto start = threadCpuSeconds();
+        r.work();
+        r.cpuSeconds = threadCpuSeconds() - start;
         return nullptr;
     };
-    EXPECT_EQ (pthread_create (&thread, &attributes, run, const_cast<std::function<void()>*> (&work)), 0);
-    pthread_join (thread, nullptr);
-    pthread_attr_destroy (&attributes);
+    EXPECT_EQ (pthread_create (&thread, &attributes, body, &run), 0);
 
-    const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
-    return { time.count(), statusKiB ("VmHWM:") - residentBefore };
+    timespec deadline {};
+    clock_gettime (CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += (time_t) hangLimit;
+
+    if (pthread_timedjoin_np (thread, nullptr, &deadline) != 0)
+    {
+        std::fprintf (stderr, "A restore still runs after %.0f s of wall-clock time: it hangs.\n", hangLimit);
+        std::abort();
+    }
+
+    pthread_attr_destroy (&attributes);
+    return { run.cpuSeconds, statusKiB ("VmHWM:") - residentBefore };
 }
 
 void expectWithinBounds (const Usage& usage)
 {
-    EXPECT_LT (usage.seconds, timeBoundSeconds);
+    EXPECT_LT (usage.cpuSeconds, cpuBoundSeconds);
     EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
 }
 
@@ -193,6 +232,35 @@ Bytes privateDataWithChildCount (uint32_t count)
     return bytes;
 }
 
+// Private data whose "Bypass" is an undefined value (kind 9) with a length
+// that spans the next property's name, length and marker: the client's
+// reader skips those bytes and goes on reading `hidden`, which sits inside
+// that property's string value.
+Bytes privateDataHiding (const Bytes& hidden)
+{
+    Bytes bytes;
+    appendString (bytes, "JUCEPrivateData");
+    bytes.insert (bytes.end(), { 1, 2 }); // two properties
+    appendString (bytes, "Bypass");
+    bytes.insert (bytes.end(), { 1, 1 + 2 + 5 + 1, 9 });
+    appendString (bytes, "p");
+    appendCount (bytes, (uint32_t) hidden.size() + 1);
+    bytes.push_back (5); // a string
+    bytes.insert (bytes.end(), hidden.begin(), hidden.end());
+    bytes.push_back (0); // no children
+    return bytes;
+}
+
+// Hidden trees for the reader: a property and one child whose property count
+// is 2^31 - 1, each read as an empty name at the end of the data; or a
+// property holding an array of 2^31 - 1 elements.
+const Bytes hiddenPropertyCount { 'q', 0, 1, 1, 2, 1, 1, 'c', 0, 4, '\xff', '\xff', '\xff', '\x7f' };
+const Bytes hiddenArrayCount { 'q', 0, 1, 2, 7, 4, '\xff', '\xff', '\xff', '\x7f' };
+
+// '<' in an overlong two-byte form, which the class library's parser reads
+// as '<'.
+const std::string overlongLess = "\xc0\xbc";
+
 const std::string gainMinus6 = "<Parameters><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>";
 } // namespace
 
@@ -218,9 +286,9 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
     };
 
     const auto valueWithEntities = std::string (1 << 20, 'x') + repeated ("&amp;", 256 * 5);
-    const auto manyEntities = std::string (1 << 19, 'x') + repeated ("&amp;", 1 << 19);
+    const auto manyEntities = std::string (1 << 23, 'x') + repeated ("&amp;", 1 << 23);
     std::string manyAttributes;
-    for (int i = 0; manyAttributes.size() < (1u << 20); ++i)
+    for (int i = 0; manyAttributes.size() < (1u << 22); ++i)
         manyAttributes += " a" + std::to_string (i) + "=\"\"";
     const auto nestedElements = "<Parameters>" + repeated ("<a>", 16 << 20);
 
@@ -234,8 +302,8 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
         { "1 MB value with entity references",
           stateBlock ("<Parameters x=\"" + valueWithEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
           -6.0 },
-        { "1 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
-        { "1 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "16 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "4 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
         { "16 MB of nested elements", stateBlock (nestedElements), 3.0 },
         { "private data: property count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithPropertyCount (0x7fffffff)), -6.0 },
         { "private data: array count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithArrayCount (0x7fffffff)), -6.0 },
@@ -244,6 +312,19 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
           withTrailer (stateBlock (gainMinus6), nestedTrees (9000, 1431655759)),
           -6.0 },
         { "private data: 60000 nested one-child trees", withTrailer (stateBlock (gainMinus6), nestedTrees (60000, 1)), -6.0 },
+        { "private data: undefined value hiding a property count 2^31 - 1",
+          withTrailer (stateBlock (gainMinus6), privateDataHiding (hiddenPropertyCount)),
+          -6.0 },
+        { "private data: undefined value hiding an array count 2^31 - 1",
+          withTrailer (stateBlock (gainMinus6), privateDataHiding (hiddenArrayCount)),
+          -6.0 },
+        { "overlong '<': entity that refers to itself",
+          stateBlock (overlongLess + "!DOCTYPE Parameters [" + overlongLess + "!ENTITY a \"&xa;\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>"),
+          3.0 },
+        { "overlong '<': entity declared in a document type",
+          stateBlock (overlongLess + "!DOCTYPE Parameters [" + overlongLess + "!ENTITY a \"-6\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>"),
+          3.0 },
+        { "overlong '<': 1 MB of nested elements", stateBlock ("<Parameters>" + repeated (overlongLess + "a>", 1 << 20)), 3.0 },
     };
 
     const auto baseline = savedBlockWith (0.0, 3.0, true);
@@ -264,20 +345,21 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
     }
 }
 
-// A damaged preferences file is read when an instance is made and at every
-// restore: it counts as missing, and the instance works on.
+// A damaged preferences file, or something at its path that is no regular
+// file, is read when an instance is made and at every restore: it counts as
+// missing, and the instance works on.
 TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
 {
     const char* const files[] = {
         "<!DOCTYPE Preferences [<!ENTITY a \"&xa;\">]><Preferences sizeRatio=\"&a;\"/>",
         "<!DOCTYPE PREFERENCES SYSTEM \"/dev/zero\"><PREFERENCES sizeRatio=\"&a;\"/>",
+        "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>",
     };
 
-    for (const auto* text : files)
+    // An instance made and restored on the small stack works on with the
+    // defaults.
+    auto createAndRestoreWithinBounds = [&]
     {
-        SCOPED_TRACE (text);
-        writePreferences (text);
-
         Vst::IComponent* instance = nullptr;
         tresult restored = kResultFalse;
         expectWithinBounds (onSmallStack ([&]
@@ -294,6 +376,22 @@ TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
         EXPECT_EQ (instance->getState (&out), kResultOk);
         EXPECT_NEAR (readSavedState (out.contents()).parameters.at ("C Gain"), -6.0, 1.0e-4);
         destroy (instance);
+    };
+
+    for (const auto* text : files)
+    {
+        SCOPED_TRACE (text);
+        writePreferences (text);
+        createAndRestoreWithinBounds();
+    }
+
+    // A FIFO at the path would block a plain open for ever, and with it
+    // every instance creation: it counts as a missing file.
+    {
+        SCOPED_TRACE ("FIFO");
+        std::remove (preferencesFile().c_str());
+        ASSERT_EQ (mkfifo (preferencesFile().c_str(), 0600), 0);
+        createAndRestoreWithinBounds();
     }
 
     std::remove (preferencesFile().c_str());
@@ -302,7 +400,7 @@ TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
 // Seeded, structure-aware mutations of real saved blocks, all restored on the
 // small stack: the private data's counts, lengths and nesting, and the XML
 // text's length field, declarations, nesting and references. Every restore
-// ends within the time bound, and (outside sanitizer builds) the process's
+// ends within the CPU time bound, and (outside sanitizer builds) the process's
 // peak memory stays within the memory bound of what it held before. The
 // state block in front of mutated private data is intact, so it always
 // restores.
@@ -465,14 +563,14 @@ TEST_F (Vst3DamagedState, MutatedBlocksStayWithinBounds)
             const auto block = privateDataRun ? withTrailer (savedState, mutatedPrivateData()) : mutatedText();
 
             ASSERT_EQ (restore (baseline), kResultTrue);
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = threadCpuSeconds();
             ASSERT_EQ (restore (block), kResultTrue) << "run " << run;
-            const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
-            ASSERT_LT (time.count(), timeBoundSeconds) << "run " << run;
+            ASSERT_LT (threadCpuSeconds() - start, cpuBoundSeconds) << "run " << run;
 
             if (privateDataRun)
                 ASSERT_TRUE (sameParameters (readSavedState (save()).parameters, savedParameters)) << "run " << run;
-        } });
+        } },
+                                     fuzzHangSeconds);
 
     if (memoryBoundHoldsOverManyRestores)
         EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
