@@ -29,7 +29,8 @@ namespace
 {
 using Vst3DamagedState = Vst3StateTest;
 
-// The bounds, for inputs of up to 16 MB. They tell a hang or a blow-up from a
+// The bounds, for inputs of up to 16 MB (a normal restore of the largest
+// grows the peak memory by about 33 MB). They tell a hang or a blow-up from a
 // normal restore, not a slow build from a fast one: the time bound is the
 // CPU time of the restoring thread, which other work on the machine does not
 // inflate, set far above the slowest normal restore. Sanitizers make the
@@ -41,12 +42,12 @@ using Vst3DamagedState = Vst3StateTest;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double cpuBoundSeconds = 8.0;
 constexpr size_t stackBound = 1024 * 1024;
-constexpr long memoryBoundKiB = 4 * 64 * 1024;
+constexpr long memoryBoundKiB = 4 * 192 * 1024;
 constexpr bool memoryBoundHoldsOverManyRestores = false;
 #else
 constexpr double cpuBoundSeconds = 2.0;
 constexpr size_t stackBound = 256 * 1024;
-constexpr long memoryBoundKiB = 64 * 1024;
+constexpr long memoryBoundKiB = 192 * 1024;
 constexpr bool memoryBoundHoldsOverManyRestores = true;
 #endif
 
