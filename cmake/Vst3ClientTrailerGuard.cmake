@@ -28,20 +28,7 @@
 # call longer than the block size the host set up, which would otherwise
 # overrun the client's buffers.
 
-# Replaces the one occurrence of `expected` in the variable named by
-# `text_var` with `replacement`; configuring fails when the text is not there
-# exactly once.
-function(lumeno_replace_exactly_once text_var expected replacement what)
-    string(FIND "${${text_var}}" "${expected}" first)
-    string(FIND "${${text_var}}" "${expected}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR
-            "VST3 client guard: ${what} is not the text expected exactly once (JUCE 7.0.5). "
-            "Check the change against this JUCE version and update cmake/Vst3ClientTrailerGuard.cmake.")
-    endif()
-    string(REPLACE "${expected}" "${replacement}" replaced "${${text_var}}")
-    set(${text_var} "${replaced}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ReplaceExactlyOnce.cmake)
 
 function(lumeno_guard_vst3_client_trailer)
     set(client_target juce_audio_plugin_client_VST3)
