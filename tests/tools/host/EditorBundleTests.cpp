@@ -165,14 +165,24 @@ TEST_F (EditorRuns, LeavesTheStoredScaleAsItFoundItUnlessToldToKeep)
     }
 }
 
+// The way out works: a screen of exactly the suggested size (the window's
+// own, at scale 4) holds the whole picture.
 TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
 {
-    const auto run = runEditor ({ "--scale", "2", "--png", folder.getChildFile ("big.png").getFullPathName() }, "1280x1024");
+    const auto png = folder.getChildFile ("big.png");
+    const juce::StringArray options { "--scale", "4", "--png", png.getFullPathName() };
+    const auto run = runEditor (options, "1280x1024");
     ASSERT_TRUE (run.started);
     EXPECT_EQ (run.exitCode, 1u);
-    EXPECT_TRUE (run.output.contains ("(1900 x 1244) does not fit the display (1280 x 1024)")) << run.output;
-    EXPECT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 1904x1248x24\"")) << run.output;
-    EXPECT_FALSE (folder.getChildFile ("big.png").exists());
+    EXPECT_TRUE (run.output.contains ("(3800 x 2488) does not fit the display (1280 x 1024)")) << run.output;
+    ASSERT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 3800x2488x24\"")) << run.output;
+    EXPECT_FALSE (png.exists());
+
+    const auto advised = runEditor (options, "3800x2488", folder);
+    ASSERT_EQ (advised.exitCode, 0u) << advised.output;
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    EXPECT_EQ (image.getWidth(), 3800);
+    EXPECT_EQ (image.getHeight(), 2488);
 }
 
 // The host accepts scales up to the largest the editor keeps: a window closed
