@@ -59,7 +59,9 @@ juce::File machinePreferencesFile()
 
 // Runs the host's editor command on the bundle under a virtual X server
 // whose screen has the given size; with a home folder, the plug-in keeps its
-// preferences file there instead of in the machine's.
+// preferences file there instead of in the machine's. The server does not
+// reset when the tool leaves (see tests/CMakeLists.txt), so that xvfb-run
+// reports the tool's own exit status.
 ChildRun runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200", const juce::File& home = {})
 {
     juce::StringArray command;
@@ -67,7 +69,7 @@ ChildRun runEditor (const juce::StringArray& options, const juce::String& screen
     if (home != juce::File())
         command.addArray ({ "env", "HOME=" + home.getFullPathName() });
 
-    command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName() });
+    command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24 -noreset", hostTool.getFullPathName(), "editor", bundle.getFullPathName() });
     command.addArray (options);
 
     return runChild (command, runTimeoutMs);
@@ -173,7 +175,7 @@ TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
     const juce::StringArray options { "--scale", "4", "--png", png.getFullPathName() };
     const auto run = runEditor (options, "1280x1024");
     ASSERT_TRUE (run.started);
-    EXPECT_EQ (run.exitCode, 1u);
+    EXPECT_EQ (run.exitCode, 1u) << run.output;
     EXPECT_TRUE (run.output.contains ("(3800 x 2488) does not fit the display (1280 x 1024)")) << run.output;
     ASSERT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 3800x2488x24\"")) << run.output;
     EXPECT_FALSE (png.exists());
