@@ -20,7 +20,7 @@
 # The plug-in's own side of an embedded window, JUCE's VST3 client, puts its
 # editor on the host's window directly and uses no XEmbedComponent.
 
-include(${CMAKE_CURRENT_LIST_DIR}/ReplaceExactlyOnce.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/JuceSourceCopy.cmake)
 
 function(lumeno_guard_xembed_resize)
     set(module_target juce_gui_extra)
@@ -107,22 +107,6 @@ function(lumeno_guard_xembed_resize)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${xembed}" "${module_source}")
 
     # The module source includes its other files by paths relative to its
-    # own folder ("native/...", "misc/..."): quoted includes also search the
-    # original's folder, so they resolve as they do from the installation.
-    set(patched_module "${out_dir}/${module_target}.cpp")
-    set_source_files_properties("${patched_module}" PROPERTIES
-        COMPILE_OPTIONS "-iquote;${module_dir}")
-
-    # Swap the module's source, which must be listed exactly once, for the
-    # checked copy.
-    get_target_property(sources ${module_target} INTERFACE_SOURCES)
-    set(listed ${sources})
-    list(FILTER listed INCLUDE REGEX "/${module_target}\\.cpp$")
-    if(NOT listed STREQUAL module_source)
-        message(FATAL_ERROR "XEmbed guard: ${module_target} does not list ${module_source} exactly once")
-    endif()
-
-    list(REMOVE_ITEM sources "${module_source}")
-    list(APPEND sources "${patched_module}")
-    set_property(TARGET ${module_target} PROPERTY INTERFACE_SOURCES "${sources}")
+    # own folder ("native/...", "misc/...").
+    lumeno_compile_copy_instead(${module_target} "${module_source}" "${out_dir}/${module_target}.cpp" "${module_dir}")
 endfunction()
