@@ -88,7 +88,10 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
            && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 
-// Each test gets a scratch folder and leaves the preferences file as it was.
+// Each test gets a scratch folder, which is also the home folder of every run
+// of the tool, so that the plug-in keeps its preferences there: suites run at
+// once on one machine do not share them. The machine's preferences file is
+// left as it was all the same.
 struct EditorRuns : public ::testing::Test
 {
     const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-editor-bundle", "") };
@@ -109,7 +112,7 @@ TEST_P (EditorBundle, OpensPaintsResizesAndClosesThroughTheBundle)
     const auto scale = juce::String (scaleText).getFloatValue();
     const auto png = folder.getChildFile ("editor.png");
 
-    const auto run = runEditor ({ "--scale", scaleText, "--png", png.getFullPathName(), "--resize", "0.75" });
+    const auto run = runEditor ({ "--scale", scaleText, "--png", png.getFullPathName(), "--resize", "0.75" }, "1600x1200", folder);
     ASSERT_TRUE (run.started);
     ASSERT_EQ (run.exitCode, 0u) << run.output;
     EXPECT_TRUE (run.output.contains ("shown at " + juce::String (width) + " x " + juce::String (height))) << run.output;
@@ -158,9 +161,9 @@ TEST_F (EditorRuns, LeavesTheStoredScaleAsItFoundItUnlessToldToKeep)
 
     for (const auto& options : runs)
     {
-        const auto run = runEditor (options);
+        const auto run = runEditor (options, "1600x1200", folder);
         ASSERT_EQ (run.exitCode, 0u) << run.output;
-        const auto next = runEditor ({});
+        const auto next = runEditor ({}, "1600x1200", folder);
         ASSERT_EQ (next.exitCode, 0u) << next.output;
         EXPECT_EQ (openedSize (next), "475 x 311") << options.joinIntoString (" ") << "\n"
                                                    << run.output << next.output;
@@ -173,7 +176,7 @@ TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
 {
     const auto png = folder.getChildFile ("big.png");
     const juce::StringArray options { "--scale", "4", "--png", png.getFullPathName() };
-    const auto run = runEditor (options, "1280x1024");
+    const auto run = runEditor (options, "1280x1024", folder);
     ASSERT_TRUE (run.started);
     EXPECT_EQ (run.exitCode, 1u) << run.output;
     EXPECT_TRUE (run.output.contains ("(3800 x 2488) does not fit the display (1280 x 1024)")) << run.output;
