@@ -3,6 +3,12 @@
 # directories are re-exported so that every user of JUCE's headers sees the
 # same configuration.
 
+# JUCE's XEmbed code, which embeds a plug-in's window in a host's editor view,
+# is compiled from a build-time copy in which a resize it queues does not
+# outlive the view. See cmake/XEmbedResizeGuard.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/XEmbedResizeGuard.cmake)
+lumeno_guard_xembed_resize()
+
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 

@@ -28,20 +28,7 @@
 # call longer than the block size the host set up, which would otherwise
 # overrun the client's buffers.
 
-# Replaces the one occurrence of `expected` in the variable named by
-# `text_var` with `replacement`; configuring fails when the text is not there
-# exactly once.
-function(lumeno_replace_exactly_once text_var expected replacement what)
-    string(FIND "${${text_var}}" "${expected}" first)
-    string(FIND "${${text_var}}" "${expected}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR
-            "VST3 client guard: ${what} is not the text expected exactly once (JUCE 7.0.5). "
-            "Check the change against this JUCE version and update cmake/Vst3ClientTrailerGuard.cmake.")
-    endif()
-    string(REPLACE "${expected}" "${replacement}" replaced "${${text_var}}")
-    set(${text_var} "${replaced}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/JuceSourceCopy.cmake)
 
 function(lumeno_guard_vst3_client_trailer)
     set(client_target juce_audio_plugin_client_VST3)
@@ -143,24 +130,9 @@ function(lumeno_guard_vst3_client_trailer)
     file(REMOVE "${out_dir}/juce_VST3_Wrapper.cpp.new")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}" "${entry}")
 
-    # The copy includes its neighbours by relative paths ("../utility/..."):
-    # quoted includes also search the original's folder, so they resolve as
-    # they do from the installation.
-    set_source_files_properties("${patched_wrapper}" PROPERTIES
-        COMPILE_OPTIONS "-iquote;${client_dir}/VST3")
-
-    # Swap the client's VST3 source, which must be listed exactly once, for
-    # the checked copy; the client's other (disabled) formats stay as they are.
-    get_target_property(sources ${client_target} INTERFACE_SOURCES)
-    set(listed ${sources})
-    list(FILTER listed INCLUDE REGEX "/juce_audio_plugin_client_VST3\\.cpp$")
-    if(NOT listed STREQUAL entry)
-        message(FATAL_ERROR "Trailer guard: ${client_target} does not list ${entry} exactly once")
-    endif()
-
-    list(REMOVE_ITEM sources "${entry}")
-    list(APPEND sources "${patched_wrapper}")
-    set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES "${sources}")
+    # The client's VST3 source is replaced by the checked copy; the client's
+    # other (disabled) formats stay as they are.
+    lumeno_compile_copy_instead(${client_target} "${entry}" "${patched_wrapper}" "${client_dir}/VST3")
 endfunction()
 
 # The second marked change in the same copy: JUCE 7.0.5's VST3 client lays

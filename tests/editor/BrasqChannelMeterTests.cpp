@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BrasqChannelMeter.h"
+#include "EditorTestSupport.h"
 #include "RenderHelpers.h"
 #include "SharedConstants.h"
 
@@ -196,7 +197,7 @@ TEST_F (MeterFixture, MessageLoopDrivesThePolling)
 
     // One repaint per 20 ms poll while NaN; a loaded machine may need longer for three.
     peak = quietNaN;
-    for (int waited = 0; probe.repaints < 3 && waited < 2000; waited += 20)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_GE (probe.repaints, 3);
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+                                    { return probe.repaints >= 3; }))
+        << probe.repaints;
 }

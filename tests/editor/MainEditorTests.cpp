@@ -344,11 +344,8 @@ TEST_F (MainEditorTest, RunningPollTimerRemovesTheAlert)
     MainEditor editor (processor, processor.getMouseOverTree());
     ASSERT_NE (findAlert (editor), nullptr);
 
-    // Through the real timer this time; the bound is generous on purpose.
+    // Through the real timer this time.
     setOutputChannels (processor, juce::AudioChannelSet::create7point1());
-
-    for (int i = 0; i < 100 && findAlert (editor) != nullptr; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-    EXPECT_EQ (findAlert (editor), nullptr);
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+                                    { return findAlert (editor) == nullptr; }));
 }

@@ -216,9 +216,12 @@ TEST (SurroundScope, RepaintsOnlyWhenOneOfTheFivePeaksChanges)
     scope.setSize (388, 483);
     SimulatedWindow window (scope, { 0, 0 });
 
-    // The stored peaks start at 0: the first poll sees -100 and repaints.
-    pumpMessages (100);
-    EXPECT_GT (window.peer().repaints, 0);
+    // The stored peaks start at 0: the first poll sees -100 and repaints,
+    // after the window's own first repaint.
+    EXPECT_EQ (window.peer().repaints, 1);
+    const auto repainted = [&]
+    { return window.peer().repaints > 1; };
+    EXPECT_TRUE (pumpMessagesUntil (repainted));
 
     window.peer().repaints = 0;
     pumpMessages (200);
@@ -232,8 +235,9 @@ TEST (SurroundScope, RepaintsOnlyWhenOneOfTheFivePeaksChanges)
     EXPECT_EQ (window.peer().repaints, 0) << "the LFE level is not polled";
 
     playConstant (processor, { 0, 0, 0, 0, 0.5f, 0 });
-    pumpMessages (100);
-    EXPECT_GT (window.peer().repaints, 0) << "Ls rose";
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+                                    { return window.peer().repaints > 0; }))
+        << "Ls rose";
 }
 
 TEST (SurroundScope, AChangeOfAnyOfTheFivePeaksAloneIsSeen)

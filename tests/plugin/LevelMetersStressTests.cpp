@@ -4,6 +4,7 @@
 
 #include "LevelMeters.h"
 #include "PluginProcessor.h"
+#include "StressRun.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,9 @@ TEST (LevelMetersStress, PushesAndReadsRunTogether)
                            } });
 
     long reads = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    const StressRun run (std::chrono::seconds (2));
 
-    while (std::chrono::steady_clock::now() < end)
+    while (run.goOn (pushes.load() > 10 && reads > 10))
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -151,9 +152,9 @@ TEST (LevelMetersStress, ReprepareOnAHostThreadWhileTheGettersPoll)
     // This thread stands in for the message thread, where the editor polls.
     long reads = 0;
     bool allLevels = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    const StressRun run (std::chrono::seconds (3));
 
-    while (std::chrono::steady_clock::now() < end && allLevels)
+    while (run.goOn (activationsDone.load() > (long) std::size (activations) && blocksProcessed.load() > 0 && reads > 100) && allLevels)
     {
         for (int ch = 0; ch < 8; ++ch)
         {

@@ -4,6 +4,7 @@
 
 #include "MainEditor.h"
 #include "PluginProcessor.h"
+#include "StressRun.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,9 @@ TEST (ProcessorStress, AudioParametersStateAndMetersRunTogether)
     // This thread is the message thread: meters, the timers, and the state
     // saved and restored, where VST3 hosts call for it.
     int saves = 0, restores = 0;
-    const auto end = std::chrono::steady_clock::now() + runTime;
+    const StressRun run (runTime);
 
-    while (std::chrono::steady_clock::now() < end)
+    while (run.goOn (blocksProcessed.load() > 100 && parameterChanges.load() > 100 && restores > 10))
     {
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -204,9 +205,9 @@ TEST (ProcessorStress, HostThreadSavesAndRestoresWhileEverythingElseRuns)
 
     std::thread hostUi ([&]
                         {
-                            const auto end = std::chrono::steady_clock::now() + runTime;
+                            const StressRun run (runTime);
 
-                            for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+                            for (int round = 0; run.goOn (blocksProcessed.load() > 100 && saves > 10 && restores > 10); ++round)
                             {
                                 juce::MemoryBlock saved;
                                 processor->getStateInformation (saved);
@@ -290,9 +291,9 @@ TEST (ProcessorStress, HostChangesTheLayoutWhileTheEditorChecksTheOutputs)
                           } });
 
     long checks = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    const StressRun run (std::chrono::seconds (2));
 
-    while (std::chrono::steady_clock::now() < end)
+    while (run.goOn (layoutChanges.load() > 10 && checks > 10))
     {
         mainEditor->timerCallback (MainEditor::alertCheckTimerId);
         mainEditor->timerCallback (MainEditor::alertPollTimerId);

@@ -113,9 +113,11 @@ juce::String describe (juce::Rectangle<int> r)
 }
 
 // Why a picture of the window cannot be taken on this display, or nothing.
+// The window opens at the screen's origin, so a screen at least the size of
+// the window, which is what the advice asks for, holds it.
 juce::String checkFitsDisplay (juce::Rectangle<int> window, juce::Rectangle<int> display, float scale)
 {
-    if (window.getWidth() <= display.getWidth() && window.getHeight() <= display.getHeight())
+    if (display.contains (window))
         return {};
 
     const auto roundUp = [] (int n)

@@ -25,7 +25,9 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return format.writeImageToStream (image, stream) && stream.getStatus().wasOk();
 }
 
-// A plain top-level window that shows the editor and nothing else.
+// A plain top-level window that shows the editor and nothing else: no title
+// bar and no border, so that the editor sits at the window's origin, and a
+// screen of the editor's size holds all of it (see editorSizeFor).
 class HostWindow : public juce::DocumentWindow
 {
 public:
@@ -40,6 +42,8 @@ public:
     }
 
     ~HostWindow() override { clearContentComponent(); }
+
+    juce::BorderSize<int> getBorderThickness() override { return {}; }
 
     void closeButtonPressed() override {}
 };

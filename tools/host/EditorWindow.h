@@ -26,7 +26,9 @@ struct EditorWindowResult
     juce::Rectangle<int> closedBounds; // when the window closed
 };
 
-// The window's size at `scale` times the design size.
+// The window's size at `scale` times the design size. The window has no
+// frame and opens at the screen's top-left corner, so this is also the
+// smallest screen that shows all of it.
 juce::Rectangle<int> editorSizeFor (float scale);
 
 // Opens the editor, sizes it to `steps.scale`, lets it paint, saves what the

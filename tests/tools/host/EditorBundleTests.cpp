@@ -59,7 +59,9 @@ juce::File machinePreferencesFile()
 
 // Runs the host's editor command on the bundle under a virtual X server
 // whose screen has the given size; with a home folder, the plug-in keeps its
-// preferences file there instead of in the machine's.
+// preferences file there instead of in the machine's. The server does not
+// reset when the tool leaves (see tests/CMakeLists.txt), so that xvfb-run
+// reports the tool's own exit status.
 ChildRun runEditor (const juce::StringArray& options, const juce::String& screen = "1600x1200", const juce::File& home = {})
 {
     juce::StringArray command;
@@ -67,7 +69,7 @@ ChildRun runEditor (const juce::StringArray& options, const juce::String& screen
     if (home != juce::File())
         command.addArray ({ "env", "HOME=" + home.getFullPathName() });
 
-    command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", hostTool.getFullPathName(), "editor", bundle.getFullPathName() });
+    command.addArray ({ "xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24 -noreset", hostTool.getFullPathName(), "editor", bundle.getFullPathName() });
     command.addArray (options);
 
     return runChild (command, runTimeoutMs);
@@ -86,7 +88,10 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
            && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
 }
 
-// Each test gets a scratch folder and leaves the preferences file as it was.
+// Each test gets a scratch folder, which is also the home folder of every run
+// of the tool, so that the plug-in keeps its preferences there: suites run at
+// once on one machine do not share them. The machine's preferences file is
+// left as it was all the same.
 struct EditorRuns : public ::testing::Test
 {
     const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-editor-bundle", "") };
@@ -107,7 +112,7 @@ TEST_P (EditorBundle, OpensPaintsResizesAndClosesThroughTheBundle)
     const auto scale = juce::String (scaleText).getFloatValue();
     const auto png = folder.getChildFile ("editor.png");
 
-    const auto run = runEditor ({ "--scale", scaleText, "--png", png.getFullPathName(), "--resize", "0.75" });
+    const auto run = runEditor ({ "--scale", scaleText, "--png", png.getFullPathName(), "--resize", "0.75" }, "1600x1200", folder);
     ASSERT_TRUE (run.started);
     ASSERT_EQ (run.exitCode, 0u) << run.output;
     EXPECT_TRUE (run.output.contains ("shown at " + juce::String (width) + " x " + juce::String (height))) << run.output;
@@ -156,23 +161,33 @@ TEST_F (EditorRuns, LeavesTheStoredScaleAsItFoundItUnlessToldToKeep)
 
     for (const auto& options : runs)
     {
-        const auto run = runEditor (options);
+        const auto run = runEditor (options, "1600x1200", folder);
         ASSERT_EQ (run.exitCode, 0u) << run.output;
-        const auto next = runEditor ({});
+        const auto next = runEditor ({}, "1600x1200", folder);
         ASSERT_EQ (next.exitCode, 0u) << next.output;
         EXPECT_EQ (openedSize (next), "475 x 311") << options.joinIntoString (" ") << "\n"
                                                    << run.output << next.output;
     }
 }
 
+// The way out works: a screen of exactly the suggested size (the window's
+// own, at scale 4) holds the whole picture.
 TEST_F (EditorRuns, PictureOfAWindowLargerThanTheScreenIsRefusedWithTheWayOut)
 {
-    const auto run = runEditor ({ "--scale", "2", "--png", folder.getChildFile ("big.png").getFullPathName() }, "1280x1024");
+    const auto png = folder.getChildFile ("big.png");
+    const juce::StringArray options { "--scale", "4", "--png", png.getFullPathName() };
+    const auto run = runEditor (options, "1280x1024", folder);
     ASSERT_TRUE (run.started);
-    EXPECT_EQ (run.exitCode, 1u);
-    EXPECT_TRUE (run.output.contains ("(1900 x 1244) does not fit the display (1280 x 1024)")) << run.output;
-    EXPECT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 1904x1248x24\"")) << run.output;
-    EXPECT_FALSE (folder.getChildFile ("big.png").exists());
+    EXPECT_EQ (run.exitCode, 1u) << run.output;
+    EXPECT_TRUE (run.output.contains ("(3800 x 2488) does not fit the display (1280 x 1024)")) << run.output;
+    ASSERT_TRUE (run.output.contains ("xvfb-run -a -s \"-screen 0 3800x2488x24\"")) << run.output;
+    EXPECT_FALSE (png.exists());
+
+    const auto advised = runEditor (options, "3800x2488", folder);
+    ASSERT_EQ (advised.exitCode, 0u) << advised.output;
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    EXPECT_EQ (image.getWidth(), 3800);
+    EXPECT_EQ (image.getHeight(), 2488);
 }
 
 // The host accepts scales up to the largest the editor keeps: a window closed
