@@ -559,9 +559,11 @@ TEST_F (CommandLine, EditorPngReplacesAnEarlierFileOnlyWhenWhole)
     ASSERT_TRUE (home.createDirectory());
     png.replaceWithText ("earlier");
 
+    // The server does not reset when the tool leaves, so that xvfb-run
+    // reports the tool's own exit status.
     const auto runEditor = [&] (const juce::String& limitKiB)
     {
-        const juce::StringArray command { "env", "-C", folder.getFullPathName(), "HOME=" + home.getFullPathName(), "xvfb-run", "-a", "bash", "-c", "ulimit -f \"$0\"; exec env --default-signal=XFSZ \"$@\"", limitKiB, hostTool.getFullPathName(), "editor", bundle.getFullPathName(), "--png", "e.png" };
+        const juce::StringArray command { "env", "-C", folder.getFullPathName(), "HOME=" + home.getFullPathName(), "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset", "bash", "-c", "ulimit -f \"$0\"; exec env --default-signal=XFSZ \"$@\"", limitKiB, hostTool.getFullPathName(), "editor", bundle.getFullPathName(), "--png", "e.png" };
         return runChild (command, runTimeoutMs);
     };
 
