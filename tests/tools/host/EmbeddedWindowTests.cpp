@@ -79,6 +79,18 @@ void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+// Turns the message loop until the plug-in's window has the view's size. The
+// bound only tells a lost resize from a slow, busy machine.
+juce::Rectangle<int> pumpUntilViewSized (const PluginWindow& plugin)
+{
+    const juce::Rectangle<int> viewSize (400, 300);
+
+    for (int waited = 0; plugin.size() != viewSize && waited < 60000; waited += 20)
+        pumpMessages (20);
+
+    return plugin.size();
+}
 } // namespace
 
 // When the plug-in resizes its own window, the component hears of it and, on
@@ -94,17 +106,11 @@ TEST (EmbeddedPluginWindow, ResizeHeardJustBeforeTheViewIsDeletedIsDroppedWithIt
     ASSERT_NE (plugin.display, nullptr) << "no X display: run under xvfb-run";
 
     HostView view (plugin.window);
-    pumpMessages (50);
-    ASSERT_EQ (plugin.size(), juce::Rectangle<int> (400, 300));
+    ASSERT_EQ (pumpUntilViewSized (plugin), juce::Rectangle<int> (400, 300));
 
-    // While the view is open, a resize by the plug-in is put back. The bound
-    // only tells a lost resize from a slow machine.
+    // While the view is open, a resize by the plug-in is put back.
     plugin.resize (320, 240);
-
-    for (int waited = 0; plugin.size() != juce::Rectangle<int> (400, 300) && waited < 60000; waited += 20)
-        pumpMessages (20);
-
-    EXPECT_EQ (plugin.size(), juce::Rectangle<int> (400, 300));
+    EXPECT_EQ (pumpUntilViewSized (plugin), juce::Rectangle<int> (400, 300));
 
     // The resize is heard, as the display connection's reader hands it on,
     // and the view is deleted before the message loop turns again.
