@@ -215,17 +215,18 @@ void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (xml == nullptr)
         return;
 
+    // A state whose next save would be refused is refused now, rather than
+    // restored once and lost with the project's next save. The check reads
+    // only the new tree, so it runs before the lock is taken.
+    const auto restored = juce::ValueTree::fromXml (*xml);
+
+    if (! restoredStateSavesWithinGuard (restored, parameterIDs()))
+        return;
+
     {
         const juce::ScopedLock lock (stateLock);
 
         if (! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
-            return;
-
-        // A state whose next save would be refused is refused now, rather
-        // than restored once and lost with the project's next save.
-        auto restored = juce::ValueTree::fromXml (*xml);
-
-        if (! restoredStateSavesWithinGuard (restored, parameterIDs()))
             return;
 
         restoringThread.store (juce::Thread::getCurrentThreadId());

@@ -34,12 +34,11 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
         return nullptr;
     }
 
-    auto stream = file.createInputStream();
+    auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (stream == nullptr || ! stream->openedOk())
+    if (! stream->openedOk())
     {
-        const juce::FileInputStream failed (file);
-        error = "cannot read " + path + ": " + failed.getStatus().getErrorMessage();
+        error = "cannot read " + path + ": " + stream->getStatus().getErrorMessage();
         return nullptr;
     }
 
