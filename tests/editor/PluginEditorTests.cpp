@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "Preferences.h"
+#include "ScratchFolder.h"
 #include "SharedConstants.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@ namespace
 // machine's real preferences file is never touched.
 struct PluginEditorTest : public ::testing::Test
 {
-    PluginEditorTest()
-    {
-        folder.createDirectory();
-    }
-
     ~PluginEditorTest() override
     {
         folder.deleteRecursively();
@@ -37,8 +33,7 @@ struct PluginEditorTest : public ::testing::Test
         return std::unique_ptr<juce::AudioProcessorEditor> (p.createEditor());
     }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("lumeno-editor-test", "") };
+    const juce::File folder { makeScratchFolder ("lumeno-editor-test") };
     // Two folders that do not exist yet: closing the window must create them.
     const juce::File preferencesFile { folder.getChildFile ("BrasqAudio/Preferences/lumeno_preferences.xml") };
     const ScopedPreferencesFileRedirect redirect { preferencesFile };

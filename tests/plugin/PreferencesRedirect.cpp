@@ -3,6 +3,7 @@
 // test reads or writes the machine's real preferences.
 
 #include "Preferences.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,8 @@ class PreferencesRedirectEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        folder = juce::File::createTempFile ("lumeno-test-prefs");
-        folder.createDirectory();
-        redirect = std::make_unique<ScopedPreferencesFileRedirect> (folder.getChildFile ("lumeno_preferences.xml"));
+        folder = makeScratchFolder ("lumeno-test-prefs");
+        redirect = std::make_unique<ScopedPreferencesFileRedirect> (folder.getChildFile ("Preferences/lumeno_preferences.xml"));
     }
 
     void TearDown() override

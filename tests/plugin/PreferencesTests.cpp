@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "Preferences.h"
+#include "ScratchFolder.h"
 #include "SharedConstants.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST (PreferencesPath, VendorFolderAndFileNames)
 // that cannot be read still gives the defaults.
 TEST (PreferencesPath, CommonFileStandsInForAMissingUserFile)
 {
-    const auto folder = juce::File::createTempFile ("lumeno-prefs-fallback");
+    const auto folder = makeScratchFolder ("lumeno-prefs-fallback");
     const auto userFile = folder.getChildFile ("user/lumeno_preferences.xml");
     const auto commonFile = folder.getChildFile ("common/lumeno_preferences.xml");
     const ScopedPreferencesFileRedirect redirect { userFile, commonFile };
@@ -91,7 +92,8 @@ TEST (PreferencesPath, CommonFileStandsInForAMissingUserFile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.user != nullptr ? c.user : "-") + " / " + (c.common != nullptr ? c.common : "-"));
-        folder.deleteRecursively();
+        userFile.getParentDirectory().deleteRecursively();
+        commonFile.getParentDirectory().deleteRecursively();
 
         for (const auto& [file, text] : { std::pair { userFile, c.user }, std::pair { commonFile, c.common } })
             if (text != nullptr)

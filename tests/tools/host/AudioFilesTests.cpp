@@ -2,6 +2,7 @@
 #include "AudioFiles.h"
 #include "ChannelLevels.h"
 #include "OfflineRender.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +184,7 @@ TEST (AudioFiles, HeaderDecidesTheFormatAndASampleFormatThatIsNotReadIsNamed)
 
 TEST (AudioFiles, UnfinishedWriteLeavesTheEarlierFileAndNoTemporary)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-wav-writer", "");
-    ASSERT_TRUE (folder.createDirectory());
+    const auto folder = makeScratchFolder ("lumeno-wav-writer");
     const auto target = folder.getChildFile ("out.wav");
     target.replaceWithText ("earlier");
     const auto clip = surroundClip();

@@ -6,6 +6,7 @@
 #include "ChildRun.h"
 #include "DemoClip.h"
 #include "PluginLoader.h"
+#include "ScratchFolder.h"
 #include "TransportPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +84,8 @@ void writeWavHeader (const juce::File& file, juce::uint32 rate, juce::uint32 dec
 
 struct CommandLine : public ::testing::Test
 {
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-command-line", "") };
+    const juce::File folder { makeScratchFolder ("lumeno-command-line") };
 
-    CommandLine() { folder.createDirectory(); }
     ~CommandLine() override { folder.deleteRecursively(); }
 };
 

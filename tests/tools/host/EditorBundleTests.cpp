@@ -4,6 +4,7 @@
 // the test.
 
 #include "ChildRun.h"
+#include "ScratchFolder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -94,10 +95,9 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
 // left as it was all the same.
 struct EditorRuns : public ::testing::Test
 {
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-editor-bundle", "") };
+    const juce::File folder { makeScratchFolder ("lumeno-editor-bundle") };
     const PreservedFile preferences { machinePreferencesFile() };
 
-    EditorRuns() { folder.createDirectory(); }
     ~EditorRuns() override { folder.deleteRecursively(); }
 };
 
