@@ -3,30 +3,11 @@
 
 #pragma once
 
+#include "MessagePump.h"
 #include "PluginProcessor.h"
 #include "SharedConstants.h"
 
 #include <array>
-
-// Every message already posted, and every message those post in turn, is
-// handled in the first turn of the loop: a short pump is enough for them on
-// any machine.
-inline void pumpMessages (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Runs the message loop until `done()` holds, for waits on a component's own
-// timer, which a busy machine may fire late. The bound (about a minute of
-// pumping) only tells a timer that never fires from a late one.
-template <typename Condition>
-bool pumpMessagesUntil (Condition done)
-{
-    for (int waited = 0; ! done() && waited < 60000; waited += 10)
-        pumpMessages (10);
-
-    return done();
-}
 
 inline juce::RangedAudioParameter& parameterOf (BrasqUpmixAudioProcessor& processor, juce::StringRef id)
 {

@@ -3,6 +3,8 @@
 // view, under a virtual X server (xvfb-run). The "plug-in" window is made
 // here on a connection of its own, as another module would make it.
 
+#include "MessagePump.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <gtest/gtest.h>
@@ -75,20 +77,12 @@ int ignoreProtocolError (Display*, XErrorEvent*)
     return 0;
 }
 
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Turns the message loop until the plug-in's window has the view's size. The
-// bound only tells a lost resize from a slow, busy machine.
+// Turns the message loop until the plug-in's window has the view's size, on
+// a busy machine too.
 juce::Rectangle<int> pumpUntilViewSized (const PluginWindow& plugin)
 {
-    const juce::Rectangle<int> viewSize (400, 300);
-
-    for (int waited = 0; plugin.size() != viewSize && waited < 60000; waited += 20)
-        pumpMessages (20);
-
+    pumpMessagesUntil ([&]
+                       { return plugin.size() == juce::Rectangle<int> (400, 300); });
     return plugin.size();
 }
 } // namespace
