@@ -123,13 +123,14 @@ bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error
 bool WavFileWriter::open (const juce::File& file, double sampleRate, const juce::AudioChannelSet& layout, int bitsPerSample, juce::String& error)
 {
     target = file;
-    const auto folder = file.getParentDirectory();
+    const auto written = resolveOutputLinks (file); // the file behind a link
+    const auto folder = written.getParentDirectory();
     error = checkOutputFile (file);
 
     if (error.isNotEmpty())
         return false;
 
-    temporary = std::make_unique<juce::TemporaryFile> (file);
+    temporary = std::make_unique<juce::TemporaryFile> (written);
     auto stream = std::make_unique<CheckedFileOutputStream> (temporary->getFile(), failure);
 
     if (! stream->openedOk())

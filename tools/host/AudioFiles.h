@@ -24,12 +24,14 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
 // Reads a WAV or AIFF file whole. Returns false with a message on failure.
 bool readAudioFile (const juce::File& file, AudioClip& clip, juce::String& error);
 
-// Writes a WAV piece by piece into a temporary file beside the target, which
-// replaces the target only when finish() succeeds, that is when every byte,
-// the header included, reached the file. A failed or abandoned write, also
-// one ended by SIGINT, SIGTERM or SIGHUP, leaves an earlier file of that name
-// as it was and no temporary file. For integer samples it counts the samples
-// that lie beyond full scale, which the format clips.
+// Writes a WAV piece by piece into a temporary file beside the target (for a
+// symbolic link, beside the file it points to, which is replaced while the
+// link stays), which replaces the target only when finish() succeeds, that
+// is when every byte, the header included, reached the file. A failed or
+// abandoned write, also one ended by SIGINT, SIGTERM or SIGHUP, leaves an
+// earlier file of that name as it was and no temporary file. For integer
+// samples it counts the samples that lie beyond full scale, which the format
+// clips.
 class WavFileWriter
 {
 public:

@@ -21,7 +21,9 @@ juce::String editorCommandUsage()
                "      close it at the size it opened at, so that the scale the plug-in\n"
                "      stores for its windows stays as it was\n"
                "      --scale S    show the window at S times 950 x 622, SCALES (default 1)\n"
-               "      --png FILE   save what the window shows at that scale as a PNG\n"
+               "      --png FILE   save what the window shows at that scale as a PNG,\n"
+               "                   with the pointer first moved off it, to the\n"
+               "                   screen's bottom-right corner\n"
                "      --resize S   resize it once more, to scale S (SCALES)\n"
                "      --keep       close the window at its last size, which the plug-in\n"
                "                   then stores as the scale of its next windows\n")

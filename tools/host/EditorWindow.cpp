@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 
+#include "CheckedFileOutputStream.h"
 #include "X11Display.h"
 
 namespace
@@ -13,16 +14,23 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
+// The picture is written whole or reported as not written: the stream keeps
+// no buffer, records the first failed write and syncs and closes the file
+// before the result is read. Returns the cause of a failure, or nothing.
+juce::String writePng (const juce::Image& image, const juce::File& file)
 {
+    juce::String failure;
     file.deleteFile();
-    juce::FileOutputStream stream (file);
 
-    if (! stream.openedOk())
-        return false;
+    {
+        CheckedFileOutputStream stream (file, failure);
+        juce::PNGImageFormat format;
 
-    juce::PNGImageFormat format;
-    return format.writeImageToStream (image, stream) && stream.getStatus().wasOk();
+        if (stream.openedOk() && ! format.writeImageToStream (image, stream) && failure.isEmpty())
+            failure = "the picture could not be encoded as PNG";
+    }
+
+    return failure;
 }
 
 // A plain top-level window that shows the editor and nothing else: no title
@@ -73,6 +81,11 @@ EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, const Edi
         return editor->getLocalBounds();
     };
 
+    // Before the window appears under it: the pointer starts at the
+    // centre of a virtual screen, over the window.
+    if (steps.png != juce::File())
+        movePointerToScreenCorner();
+
     {
         HostWindow window (*editor);
         pumpMessages (settleMs);
@@ -85,8 +98,8 @@ EditorWindowResult runEditorWindow (juce::AudioPluginInstance& plugin, const Edi
 
             if (! picture.isValid())
                 result.error = "the screen could not be read";
-            else if (! writePng (picture, steps.png))
-                result.error = "could not write " + steps.png.getFullPathName();
+            else if (const auto failure = writePng (picture, steps.png); failure.isNotEmpty())
+                result.error = "could not write " + steps.png.getFullPathName() + ": " + failure;
         }
 
         if (steps.resizeScale.has_value())

@@ -44,7 +44,12 @@ const char* const usage =
 
 void printUsage (std::ostream& to)
 {
-    to << usage << editorCommandUsage() << "  lumeno-host --help\n      print this text\n";
+    to << usage << editorCommandUsage() << "  lumeno-host --help\n      print this text\n"
+       << "exit status: 0 when done; 1 when the work fails, also for a file that\n"
+       << "cannot be read or written as named (none there, a folder, no permission);\n"
+       << "2 for a command line that is wrong in itself (an unknown command or\n"
+       << "option, a value out of range, the wrong order or extension, the input\n"
+       << "named as the output)\n";
 }
 
 int fail (const juce::String& message)
@@ -217,8 +222,11 @@ int runRender (const juce::StringArray& args)
     if (error.isNotEmpty())
         return reportBadArgument (error);
 
+    // A folder is a file that cannot be written as named, like a missing
+    // one: a failure (1), as for the editor's --png; 2 is for a command
+    // line that is wrong in itself.
     if (command.output.isDirectory())
-        return reportBadArgument (checkOutputFile (command.output) + "; name the WAV file to write");
+        return fail (checkOutputFile (command.output) + "; name the WAV file to write");
 
     if (! command.output.hasFileExtension (".wav"))
         return reportBadArgument ("cannot write " + command.output.getFileName() + ": the output is written as WAV only; name it with the extension .wav");

@@ -2,15 +2,61 @@
 
 #include "CheckedFileOutputStream.h"
 
-juce::String checkOutputFile (const juce::File& file)
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
 {
+bool isSymbolicLink (const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
+}
+} // namespace
+
+juce::File resolveOutputLinks (const juce::File& file)
+{
+    // As many links as the system follows itself (its SYMLOOP_MAX).
+    constexpr int maxLinks = 40;
+    auto current = file;
+
+    for (int i = 0; i < maxLinks && isSymbolicLink (current); ++i)
+    {
+        char target[PATH_MAX];
+        const auto length = readlink (current.getFullPathName().toRawUTF8(), target, sizeof (target));
+
+        if (length <= 0 || length >= (ssize_t) sizeof (target))
+            break;
+
+        // A relative target is taken from the link's real folder, as the
+        // system does, which ".." must not shortcut.
+        char folder[PATH_MAX];
+        const auto base = realpath (current.getParentDirectory().getFullPathName().toRawUTF8(), folder) != nullptr
+                              ? juce::File (juce::String::fromUTF8 (folder))
+                              : current.getParentDirectory();
+        current = base.getChildFile (juce::String::fromUTF8 (target, (int) length));
+    }
+
+    return current;
+}
+
+juce::String checkOutputFile (const juce::File& named)
+{
+    const auto file = resolveOutputLinks (named);
     const auto folder = file.getParentDirectory();
 
+    if (isSymbolicLink (file))
+        return "cannot write " + named.getFullPathName() + ": its symbolic links lead in a loop or too far";
+
     if (file.isDirectory())
-        return "cannot write " + file.getFullPathName() + ": it is a folder";
+        return "cannot write " + named.getFullPathName() + ": it is a folder";
 
     if (! folder.isDirectory())
-        return "cannot write " + file.getFullPathName() + ": no such folder " + folder.getFullPathName();
+        return "cannot write " + named.getFullPathName() + ": no such folder " + folder.getFullPathName();
 
     return {};
 }
@@ -23,12 +69,13 @@ bool StagedFile::open (const juce::File& file, juce::String& error)
     if (error.isNotEmpty())
         return false;
 
-    temporary = std::make_unique<juce::TemporaryFile> (file);
+    const auto written = resolveOutputLinks (file);
+    temporary = std::make_unique<juce::TemporaryFile> (written);
     juce::String failure;
 
     if (! CheckedFileOutputStream (temporary->getFile(), failure).openedOk())
     {
-        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + file.getParentDirectory().getFullPathName() + ": " + failure;
+        error = "cannot write " + file.getFullPathName() + ": cannot create a file in " + written.getParentDirectory().getFullPathName() + ": " + failure;
         return false;
     }
 

@@ -8,11 +8,19 @@
 
 #include <juce_core/juce_core.h>
 
+// The file that writing `file` replaces: `file` itself, or for a symbolic
+// link the file at the end of its chain of links (which need not exist
+// yet), so that the link is kept and the file it points to is written, as
+// other audio tools do. A chain that loops or runs too long is left as it
+// is, and writing then fails on it.
+juce::File resolveOutputLinks (const juce::File& file);
+
 // Why `file` cannot be written as an output ("cannot write <file>: it is a
 // folder", "...: no such folder <folder>"), or empty when it can be tried.
 juce::String checkOutputFile (const juce::File& file);
 
-// A temporary file beside the target, for a writer that takes a path. A
+// A temporary file beside the target (beside the file a symbolic link
+// points to, for a link), for a writer that takes a path. A
 // failed or abandoned write, also one ended by a signal (see
 // RemoveOnSignal), leaves an earlier file of the target's name as it was and
 // no temporary file.

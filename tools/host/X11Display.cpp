@@ -68,3 +68,17 @@ juce::Image captureScreenArea (juce::Rectangle<int> area)
 
     return image;
 }
+
+bool movePointerToScreenCorner()
+{
+    const std::unique_ptr<Display, int (*) (Display*)> display (XOpenDisplay (nullptr), XCloseDisplay);
+
+    if (display == nullptr)
+        return false;
+
+    const auto screen = DefaultScreen (display.get());
+    const auto root = RootWindow (display.get(), screen);
+    XWarpPointer (display.get(), None, root, 0, 0, 0, 0, DisplayWidth (display.get(), screen) - 1, DisplayHeight (display.get(), screen) - 1);
+    XSync (display.get(), False);
+    return true;
+}

@@ -28,13 +28,20 @@ const juce::File bundle { LUMENO_VST3_BUNDLE };
 const juce::File demoScript { LUMENO_DEMO_SCRIPT };
 const juce::File buildPluginScript = demoScript.getSiblingFile ("build-plugin");
 const juce::File renderMemoryScript = demoScript.getSiblingFile ("render-memory");
+const juce::File setupScript = demoScript.getSiblingFile ("setup");
+const juce::File testScript = demoScript.getSiblingFile ("test");
+const juce::File testUnderLoadScript = demoScript.getSiblingFile ("test-under-load");
+const juce::File installScript = demoScript.getSiblingFile ("install-vst3");
 
 constexpr int runTimeoutMs = 120000;
 
-// Runs a tool with `folder` as its working directory.
-ChildRun runTool (const juce::File& folder, const juce::File& tool, const juce::StringArray& args)
+// Runs a tool with `folder` as its working directory; `before` goes before
+// the tool on env's command line: variables, then a command that runs it.
+ChildRun runTool (const juce::File& folder, const juce::File& tool, const juce::StringArray& args, const juce::StringArray& before = {})
 {
-    juce::StringArray command { "env", "-C", folder.getFullPathName(), tool.getFullPathName() };
+    juce::StringArray command { "env", "-C", folder.getFullPathName() };
+    command.addArray (before);
+    command.add (tool.getFullPathName());
     command.addArray (args);
     return runChild (command, runTimeoutMs);
 }
@@ -178,7 +185,14 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         juce::StringArray args;
         juce::uint32 exitCode;
         juce::StringArray words;
+        juce::StringArray before {}; // see runTool
     };
+
+    // render-memory with the tools of this build, so that it builds nothing.
+    const juce::StringArray builtTools { "LUMENO_HOST_TOOL=" + hostTool.getFullPathName(), "LUMENO_DEMOCLIP_TOOL=" + democlipTool.getFullPathName(), "LUMENO_VST3_BUNDLE=" + b };
+    auto underFileSizeLimit = builtTools;
+    // 1 MB: the 1 s input fits, its 5.1 render of 2 s does not.
+    underFileSizeLimit.addArray ({ "prlimit", "--fsize=1000000" });
 
     const Case cases[] = {
         // Usage on request, for every tool.
@@ -227,7 +241,9 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { hostTool, { "render", b, "cut.wav", "out.wav" }, 1, { "cut.wav: the file ends within its header; it is cut short" } },
         { hostTool, { "render", b, "rate-7999.wav", "out.wav" }, 1, { "rate-7999.wav: its sample rate is 7999 Hz", "resample to a rate from 8 kHz to 384 kHz" } },
         { hostTool, { "render", b, "rate-huge.wav", "out.wav" }, 1, { "its sample rate is 2147483647 Hz", "resample to a rate from 8 kHz to 384 kHz" } },
-        { hostTool, { "render", b, "in.wav", "sub" }, 2, { "sub: it is a folder; name the WAV file to write" } },
+        // An output that is a folder cannot be written as named: a failure,
+        // as a missing folder is, for every command.
+        { hostTool, { "render", b, "in.wav", "sub" }, 1, { "sub: it is a folder; name the WAV file to write" } },
         { hostTool, { "render", "in.wav", b, "out.wav" }, 2, { "the input Lumeno.vst3 is a plug-in bundle; the order is lumeno-host render <plugin.vst3> <input.wav> <output.wav>" } },
         { hostTool, { "render", "in.wav", "mono.wav", "out.wav" }, 2, { "in.wav is a WAV or AIFF file, not a plug-in; the order is" } },
         { hostTool, { "editor", b, "--png", "sub" }, 1, { "sub: it is a folder" } },
@@ -241,12 +257,30 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         { demoScript, { "in.wav", "out.mp3" }, 2, { "out.mp3", "WAV only", "(scripts/demo --help prints the usage)" } },
         { demoScript, { "in.wav", "link.wav" }, 2, { "is the input file", "(scripts/demo --help prints the usage)" } },
         { demoScript, { "in.wav", "none/out.wav" }, 1, { "no such folder" } },
+        { demoScript, { "in.wav", "sub/" }, 1, { "sub/: it is a folder; name the WAV file to write" } },
         { demoScript, { "mono.wav" }, 1, { "mono.wav has 1 channel; the upmix needs a stereo file" } },
         { demoScript, { "rate-7999.wav" }, 1, { "its sample rate is 7999 Hz", "resample to a rate from 8 kHz to 384 kHz" } },
 
         // The other scripts, also before they build anything.
         { buildPluginScript, { "--help" }, 0, { "scripts/build-plugin lumeno-host lumeno-democlip" } },
         { renderMemoryScript, { "700" }, 2, { "700: expected a length in seconds from 1 to 600", "(scripts/render-memory --help prints the usage)" } },
+        // A render that fails gives no figure.
+        { renderMemoryScript, { "1" }, 1, { "failed: File too large", "render-memory: the render of the 1 s input failed" }, underFileSizeLimit },
+
+        // Every script prints its usage on request, before it installs,
+        // builds or tests anything, and refuses an unknown option.
+        { testScript, { "--help" }, 0, { "scripts/test --help", "LUMENO_JOBS" } },
+        { testScript, { "--frob" }, 2, { "unknown option --frob", "(scripts/test --help prints the usage)" } },
+        { setupScript, { "-h" }, 0, { "scripts/setup --help" } },
+        { setupScript, { "--frob" }, 2, { "unknown option --frob", "(scripts/setup --help prints the usage)" } },
+        { installScript, { "--help" }, 0, { "scripts/install-vst3 --uninstall" } },
+        { installScript, { "--frob" }, 2, { "unknown option --frob" } },
+        { testUnderLoadScript, { "-h" }, 0, { "scripts/test-under-load --cores 0,1" } },
+        { testUnderLoadScript, { "--frob" }, 2, { "unknown option --frob" } },
+        { renderMemoryScript, { "--help" }, 0, { "scripts/render-memory 10 60 300" } },
+        { renderMemoryScript, { "10", "--frob" }, 2, { "unknown option --frob" } },
+        { buildPluginScript, { "--frob" }, 2, { "unknown option --frob" } },
+        { demoScript, { "-h" }, 0, { "scripts/demo song.wav out.wav" } },
 
         // The other tools.
         { democlipTool, {}, 2, { "usage: lumeno-democlip" } },
@@ -269,7 +303,7 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
     for (const auto& c : all)
     {
         const auto label = c.tool.getFileName() + " " + c.args.joinIntoString (" ");
-        const auto run = runTool (folder, c.tool, c.args);
+        const auto run = runTool (folder, c.tool, c.args, c.before);
         EXPECT_EQ (run.exitCode, c.exitCode) << label << "\n"
                                              << run.output;
 
@@ -289,6 +323,8 @@ TEST_F (CommandLine, EveryBadArgumentIsNamedWithWhatIsAccepted)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), numFiles) << label;
         EXPECT_FALSE (run.output.contains ("== building")) << label;
         EXPECT_FALSE (run.output.contains ("-- Configuring")) << label;
+        EXPECT_FALSE (run.output.contains ("== formatting")) << label;
+        EXPECT_FALSE (run.output.contains ("setup: installing")) << label;
     }
 
     // The input that was named as the output is untouched.
@@ -424,6 +460,40 @@ TEST_F (CommandLine, RenderThatCannotWriteItsOutputWholeFailsAndKeepsTheEarlierF
     }
 }
 
+// An output that is a symbolic link, as sox and ffmpeg users expect: the
+// file it points to is replaced whole (the temporary file is made beside
+// it), and the link stays; a link that points nowhere yet gets its file.
+TEST_F (CommandLine, RenderToASymbolicLinkReplacesTheFileItPointsTo)
+{
+    writeClip (folder.getChildFile ("in.wav"), 2, 0.5f);
+    const auto files = folder.getChildFile ("files");
+    ASSERT_TRUE (files.createDirectory());
+    files.getChildFile ("target.wav").replaceWithText ("earlier");
+    ASSERT_EQ (symlink ("files/target.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
+    // A chain of two links, the second relative to its own folder.
+    ASSERT_EQ (symlink ("../new.wav", files.getChildFile ("next.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("files/next.wav", folder.getChildFile ("chain.wav").getFullPathName().toRawUTF8()), 0);
+
+    const std::pair<const char*, juce::File> cases[] = { { "link.wav", files.getChildFile ("target.wav") }, { "chain.wav", folder.getChildFile ("new.wav") } };
+
+    for (const auto& [name, target] : cases)
+    {
+        const auto run = runTool (folder, hostTool, { "render", bundle.getFullPathName(), "in.wav", name, "--tail", "0" });
+        ASSERT_EQ (run.exitCode, 0u) << name << "\n"
+                                     << run.output;
+        EXPECT_TRUE (folder.getChildFile (name).isSymbolicLink()) << name;
+
+        AudioClip written;
+        juce::String error;
+        ASSERT_TRUE (readAudioFile (target, written, error)) << name << ": " << error;
+        EXPECT_EQ (written.audio.getNumChannels(), 6) << name;
+    }
+
+    // No temporary file is left anywhere.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*_temp*").size(), 0);
+    EXPECT_EQ (files.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
 // Ctrl-C, a kill or a closed terminal in the middle of a long render: the
 // tool ends by that signal, as a shell expects, and leaves the earlier
 // output and no temporary file.
@@ -550,14 +620,20 @@ TEST_F (CommandLine, RenderOfAFileCutShortRendersOnlyWhatItHolds)
 }
 
 // The editor's PNG is written beside its target and replaces an earlier file
-// only when whole: a write that the file-size limit cuts short leaves the
-// earlier PNG as it was and no temporary file.
+// only when whole: a write that the file-size limit cuts short, early or at
+// its last bytes, leaves the earlier PNG as it was and no temporary file.
+// The PNG is named through a symbolic link, whose file is written and which
+// stays a link.
 TEST_F (CommandLine, EditorPngReplacesAnEarlierFileOnlyWhenWhole)
 {
     const auto png = folder.getChildFile ("e.png");
+    const auto pictures = folder.getChildFile ("pictures");
+    const auto target = pictures.getChildFile ("target.png");
     const auto home = folder.getChildFile ("home"); // for the plug-in's preferences
     ASSERT_TRUE (home.createDirectory());
-    png.replaceWithText ("earlier");
+    ASSERT_TRUE (pictures.createDirectory());
+    target.replaceWithText ("earlier");
+    ASSERT_EQ (symlink ("pictures/target.png", png.getFullPathName().toRawUTF8()), 0);
 
     // The server does not reset when the tool leaves, so that xvfb-run
     // reports the tool's own exit status.
@@ -569,17 +645,25 @@ TEST_F (CommandLine, EditorPngReplacesAnEarlierFileOnlyWhenWhole)
 
     const auto written = runEditor ("unlimited");
     ASSERT_EQ (written.exitCode, 0u) << written.output;
-    const auto image = juce::ImageFileFormat::loadFrom (png);
+    EXPECT_TRUE (png.isSymbolicLink());
+    const auto image = juce::ImageFileFormat::loadFrom (target);
     EXPECT_EQ (image.getWidth(), 950) << written.output;
     juce::MemoryBlock whole;
-    ASSERT_TRUE (png.loadFileAsData (whole));
+    ASSERT_TRUE (target.loadFileAsData (whole));
     ASSERT_GT (whole.getSize(), 8192u);
 
-    const auto cut = runEditor ("8");
-    EXPECT_EQ (cut.exitCode, 1u) << cut.output;
-    EXPECT_TRUE (cut.output.contains ("could not write " + png.getFullPathName())) << cut.output;
-    juce::MemoryBlock after;
-    ASSERT_TRUE (png.loadFileAsData (after));
-    EXPECT_TRUE (after == whole);
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    // The limit counts KiB: the last is one whose file lacks its last bytes.
+    for (const auto limitKiB : { (size_t) 8, (whole.getSize() - 1) / 1024 })
+    {
+        const auto cut = runEditor (juce::String (limitKiB));
+        EXPECT_EQ (cut.exitCode, 1u) << limitKiB << " KiB\n"
+                                     << cut.output;
+        EXPECT_TRUE (cut.output.contains ("could not write " + png.getFullPathName() + ": File too large")) << cut.output;
+        EXPECT_FALSE (cut.output.contains ("wrote")) << cut.output;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (target.loadFileAsData (after));
+        EXPECT_TRUE (after == whole) << limitKiB << " KiB";
+        EXPECT_TRUE (png.isSymbolicLink());
+        EXPECT_EQ (pictures.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << limitKiB << " KiB";
+    }
 }

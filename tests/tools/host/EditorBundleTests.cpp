@@ -14,6 +14,7 @@ namespace
 {
 const juce::File hostTool { LUMENO_HOST_TOOL };
 const juce::File bundle { LUMENO_VST3_BUNDLE };
+const juce::File sourceFolder { LUMENO_SOURCE_FOLDER };
 
 constexpr int runTimeoutMs = 300000;
 
@@ -203,4 +204,47 @@ TEST_F (EditorRuns, LargestScaleTheHostAcceptsIsKeptByTheEditor)
     const auto next = runEditor ({}, "1600x1200", folder);
     ASSERT_EQ (next.exitCode, 0u) << next.output;
     EXPECT_EQ (openedSize (next), "7600 x 4976") << next.output;
+}
+
+// The README's picture command gives the README's picture, byte for byte:
+// the tool moves the pointer off the window before it draws, so no hover
+// text shows wherever the virtual screen put the pointer (its centre, over
+// the window). The bytes hold on machines with the same packages: the
+// editor draws with its own fonts and the class library's renderer, and the
+// class library's PNG writer is deterministic. After a change of the
+// editor's look, make docs/editor.png again with that command.
+TEST_F (EditorRuns, ReadmePictureCommandGivesTheReadmePicture)
+{
+    const auto readme = sourceFolder.getChildFile ("README.md").loadFileAsString();
+    ASSERT_TRUE (readme.contains ("xvfb-run -a lumeno-host editor \"$bundle\" --scale 1.0 --png out/editor.png\n"));
+    ASSERT_TRUE (readme.contains ("![The Lumeno editor at scale 1.0](docs/editor.png)"));
+
+    // xvfb-run -a's own screen, 1280 x 1024 at 24 bits, with -noreset.
+    const auto png = folder.getChildFile ("editor.png");
+    const auto run = runEditor ({ "--scale", "1.0", "--png", png.getFullPathName() }, "1280x1024", folder);
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+
+    juce::MemoryBlock made, shown;
+    ASSERT_TRUE (png.loadFileAsData (made));
+    ASSERT_TRUE (sourceFolder.getChildFile ("docs/editor.png").loadFileAsData (shown));
+
+    if (made != shown)
+    {
+        // Where they differ, for the report.
+        const auto a = juce::ImageFileFormat::loadFrom (made.getData(), made.getSize());
+        const auto b = juce::ImageFileFormat::loadFrom (shown.getData(), shown.getSize());
+        int differing = 0;
+        juce::Rectangle<int> area;
+
+        for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
+            for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    area = differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+                }
+
+        ADD_FAILURE() << "the picture differs from docs/editor.png: " << made.getSize() << " bytes against " << shown.getSize() << ", "
+                      << a.getWidth() << " x " << a.getHeight() << " against " << b.getWidth() << " x " << b.getHeight() << ", "
+                      << differing << " pixels differ within " << area.toString();
+    }
 }
