@@ -120,6 +120,14 @@ juce::uint32 vst3ParameterId (const juce::String& id)
     return hash & 0x7fffffffu;
 }
 
+// A line of `levels`: the bar has one '#' per 1.5 dB above -60 dBFS, at
+// most 40.
+juce::String levelsLine (const char* name, const char* peak, const char* rms, int bars)
+{
+    return juce::String (name) + " peak " + peak + " dBFS rms " + rms + " dBFS"
+           + (bars > 0 ? " " + juce::String::repeatedString ("#", bars) : juce::String());
+}
+
 struct HostCommand : public ::testing::Test
 {
     const juce::File folder { makeScratchFolder ("lumeno-host-command") };
@@ -186,7 +194,7 @@ TEST_F (HostCommand, LevelsPrintsPeakRmsAndBarOfEveryChannelOverTheWholeFile)
         const char* name;
         double rmsDb;
         const char *peak, *rms;
-        int bars; // one per 1.5 dB above -60 dBFS, at most 40
+        int bars;
     };
 
     const Channel channels[] = {
@@ -200,8 +208,7 @@ TEST_F (HostCommand, LevelsPrintsPeakRmsAndBarOfEveryChannelOverTheWholeFile)
 
     juce::StringArray expected;
     for (const auto& c : channels)
-        expected.add (juce::String (c.name) + " peak " + c.peak + " dBFS rms " + c.rms + " dBFS"
-                      + (c.bars > 0 ? " " + juce::String::repeatedString ("#", c.bars) : juce::String()));
+        expected.add (levelsLine (c.name, c.peak, c.rms, c.bars));
 
     // Shorter than a piece, one piece exactly, one period into a second,
     // and three pieces and part of a fourth; each whole periods.
@@ -224,6 +231,41 @@ TEST_F (HostCommand, LevelsPrintsPeakRmsAndBarOfEveryChannelOverTheWholeFile)
                                      << run.output;
         expectLines (run.output, expected, label);
     }
+}
+
+// A click in each channel, each in another of the pieces `levels` reads, in
+// a file of 160000 frames (two pieces and part of a third): the peak is
+// the click's amplitude A, wherever it lies, and the RMS A / sqrt 160000,
+// 52.04 dB below it.
+TEST_F (HostCommand, LevelsFindsEachPeakInWhicheverPieceItLies)
+{
+    constexpr int frames = 160000;
+
+    struct Click
+    {
+        int frame;
+        float amplitude;
+    };
+
+    const Click clicks[] = { { 1000, 1.0f }, { chunkSamples, 0.5f }, { frames - 1, 0.25f }, { 0, 2.0f }, { 2 * chunkSamples - 1, 0.1f }, { 2 * chunkSamples, 0.01f } };
+    const juce::StringArray expected {
+        levelsLine ("Lf", "0.0", "-52.0", 5),
+        levelsLine ("Rf", "-6.0", "-58.1", 1),
+        levelsLine ("C", "-12.0", "-64.1", 0),
+        levelsLine ("LFE", "6.0", "-46.0", 9),
+        levelsLine ("Ls", "-20.0", "-72.0", 0),
+        levelsLine ("Rs", "-40.0", "-92.0", 0),
+    };
+
+    juce::AudioBuffer<float> audio (6, frames);
+    audio.clear();
+    for (int ch = 0; ch < 6; ++ch)
+        audio.setSample (ch, clicks[ch].frame, clicks[ch].amplitude);
+
+    writeWav (folder.getChildFile ("clicks.wav"), audio, 48000.0, juce::AudioChannelSet::create5point1());
+    const auto run = runHost (folder, { "levels", "clicks.wav" });
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    expectLines (run.output, expected, "clicks");
 }
 
 // Renders at each output format of material that stays within full scale
