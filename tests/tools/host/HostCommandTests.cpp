@@ -475,7 +475,7 @@ TEST_F (HostCommand, EveryCommandFailsOnABundleThatDoesNotLoad)
 // is written whole.
 TEST_F (HostCommand, RenderStartedWithASignalIgnoredKeepsIgnoringIt)
 {
-    constexpr int inputFrames = 4410, tail = 100000;
+    constexpr int inputFrames = 4410, tail = 200000;
     writeStereoTone (folder.getChildFile ("in.wav"), 44100.0, inputFrames, 440.0, 0.25);
     const auto output = folder.getChildFile ("out.wav");
 
