@@ -272,7 +272,8 @@ TEST_F (HostCommand, LevelsFindsEachPeakInWhicheverPieceItLies)
 // and of a full-scale 50 Hz tone, which the LFE takes beyond it. The loud
 // input spans two of the render's pieces. 32-bit float keeps the samples
 // beyond full scale; 16 and 24 bits clip them and warn with their number
-// and peak, taken here from the float render of the same input.
+// and peak, taken here from the float render of the same input. `levels`
+// reads the LFE's peak from each file: above full scale, or at it.
 TEST_F (HostCommand, EveryOutputFormatWithAndWithoutSamplesBeyondFullScale)
 {
     constexpr double rate = 44100.0;
@@ -299,6 +300,16 @@ TEST_F (HostCommand, EveryOutputFormatWithAndWithoutSamplesBeyondFullScale)
     };
 
     juce::AudioBuffer<float> loudFloat;
+
+    // The LFE's peak as `levels` reads it from the file.
+    const auto lfePeakDb = [this] (const juce::File& file)
+    {
+        const auto run = runHost (folder, { "levels", file.getFileName() });
+        EXPECT_EQ (run.exitCode, 0u) << run.output;
+        const auto words = juce::StringArray::fromTokens (wordsOfLines (run.output)[3], " ", "");
+        EXPECT_EQ (words[0], "LFE") << run.output;
+        return words[2].getDoubleValue();
+    };
 
     for (const auto& c : cases)
     {
@@ -344,6 +355,7 @@ TEST_F (HostCommand, EveryOutputFormatWithAndWithoutSamplesBeyondFullScale)
         {
             loudFloat = audio;
             EXPECT_GT (audio.getMagnitude (3, 0, c.frames), 1.0f) << "the tone must take the LFE beyond full scale";
+            EXPECT_NEAR (lfePeakDb (output), 20.0 * std::log10 (audio.getMagnitude (3, 0, c.frames)), 0.051) << label;
             EXPECT_FALSE (warns) << label << "\n"
                                  << run.output;
             continue;
@@ -379,6 +391,7 @@ TEST_F (HostCommand, EveryOutputFormatWithAndWithoutSamplesBeyondFullScale)
         EXPECT_TRUE (run.output.contains (warning)) << label << "\n"
                                                     << warning << "\n"
                                                     << run.output;
+        EXPECT_NEAR (lfePeakDb (output), 0.0, 0.051) << label;
     }
 }
 
