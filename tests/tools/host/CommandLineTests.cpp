@@ -344,21 +344,24 @@ TEST_F (CommandLine, StreamedRenderIsTheWholeBufferRenderByteForByte)
         juce::StringArray options;
         int extraSamples;
         bool compensateLatency;
+        double seconds = 3.0;
     };
 
-    // Inputs of 3 s at 44.1 kHz span several of the render's chunks; the
-    // full-scale bass tone lies beyond full scale in the LFE.
+    // Inputs of 3 s at 44.1 kHz span several of the render's chunks, and
+    // one of 0.2 s lies within the first; the full-scale bass tone lies
+    // beyond full scale in the LFE.
     const Case cases[] = {
         { 0.5f, false, 333, 32, {}, 44100, true },
         { 0.5f, false, 4096, 24, { "--raw", "--tail", "100" }, 100, false },
         { 1.0f, true, 512, 16, { "--tail", "20000" }, 20000, true },
         { 1.0f, true, 1000, 32, {}, 44100, true },
+        { 0.5f, false, 100, 24, { "--tail", "0" }, 0, true, 0.2 },
     };
 
     for (const auto& c : cases)
     {
         const auto input = folder.getChildFile ("in.wav");
-        writeClip (input, 2, c.inputGain, 3.0, c.bassTone);
+        writeClip (input, 2, c.inputGain, c.seconds, c.bassTone);
         AudioClip clip;
         juce::String error;
         ASSERT_TRUE (readAudioFile (input, clip, error)) << error;
