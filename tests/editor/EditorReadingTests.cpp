@@ -435,3 +435,67 @@ TEST (EditorReading, EveryStripShowsItsControlsInTheirColoursAndRanges)
         }
     }
 }
+
+// The scope's grid labels, in the scope at (146, 101, 388, 483): the 0 dB
+// circle has radius 0.4 × 388 about the scope's centre; each dB circle's
+// label ("-6.0 dB" and so on, 0.0335 × the circle's 310.4 in points) sits
+// just above the circle's lowest point, and the channel names stand beyond
+// the ends of their spokes (C at 0°, RF at 30°, RS at 110°, LS at 250°, LF
+// at 330°, clockwise from straight up) in boxes 0.01 × 388 high.
+TEST (EditorReading, ScopeGridLabelsStandAtTheirCirclesAndSpokes)
+{
+    BrasqUpmixAudioProcessor processor;
+    EditorImage shown (processor);
+    const auto image = shown.render();
+
+    const juce::Point<float> centre (146.0f + 194.0f, 101.0f + 241.5f);
+    const float radius = 0.4f * 388.0f, gap = 0.01f * 388.0f;
+    const float dBPoints = 0.0335f * 2.0f * radius;
+    const auto dBFont = robotoAt (dBPoints);
+    const auto nameFont = juce::Font (getRoboto());
+    const auto nameWidth = (float) nameFont.getStringWidth ("Rf");
+
+    const auto inBox = [] (juce::Font font, juce::Rectangle<float> box, int width)
+    {
+        const juce::Rectangle<int> integerBox ((int) box.getX(), (int) box.getY(), width, (int) box.getHeight());
+        return std::pair { integerBox, fittedText (font, brasqColours::brightGrey, integerBox, juce::Justification::centred) };
+    };
+
+    const juce::StringArray circleLabels { "-6.0 dB", "-12.0 dB", "-18.0 dB", "-24.0 dB" };
+
+    for (const auto dB : { -6.0f, -12.0f, -18.0f, -24.0f })
+    {
+        const auto text = juce::String (dB, 1) + " dB";
+        const auto bottom = centre.y + (dB + 36.0f) / 36.0f * radius;
+        const auto width = dBFont.getStringWidth (text);
+        const auto [box, paint] = inBox (dBFont, { centre.x - (float) width / 2.0f, bottom - 1.3f * dBPoints, (float) width, dBPoints }, width);
+        expectReads (readText (image, box.withHeight (box.getHeight() - 3), brasqColours::lightBlack, circleLabels, paint), text, "circle label " + text);
+    }
+
+    const juce::StringArray names { "C", "RF", "RS", "LS", "LF" };
+    const auto spokeEnd = [&] (float degrees)
+    {
+        const auto angle = juce::degreesToRadians (degrees);
+        return juce::Point<float> (centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle));
+    };
+
+    struct Name
+    {
+        const char* text;
+        float degrees;
+        float dx; // from the spoke's end, in widths of "Rf"
+        float dy; // in gaps
+    };
+
+    for (const auto& name : { Name { "RF", 30.0f, 0.5f, -3.5f }, Name { "RS", 110.0f, 0.5f, 0.0f }, Name { "LS", 250.0f, -1.5f, 0.0f }, Name { "LF", 330.0f, -1.0f, -3.5f } })
+    {
+        const auto end = spokeEnd (name.degrees);
+        const auto [box, paint] = inBox (nameFont, { end.x + name.dx * nameWidth, end.y + name.dy * gap, nameWidth, gap }, (int) nameWidth);
+        expectReads (readText (image, box.expanded (2, 7), brasqColours::lightBlack, names, paint), name.text, name.text);
+    }
+
+    // "C" is as wide as it is in the circle labels' font.
+    const auto widthOfC = dBFont.getStringWidth ("C");
+    const auto [box, paint] = inBox (nameFont, { centre.x - (float) widthOfC / 2.0f, centre.y - radius - 3.5f * gap, (float) widthOfC, gap }, widthOfC);
+    expectReads (readText (image, box.expanded (2, 7), brasqColours::lightBlack, names, paint), "C", "C");
+}
