@@ -41,24 +41,23 @@ juce::Point<int> in (int stripX, juce::Rectangle<int> child)
     return child.getCentre() + juce::Point<int> (stripX, stripTop);
 }
 
-// The rows of one output strip: its two channels' names as the help texts
-// spell them, with what each channel is called in the mute and solo texts
-// and in the gain texts.
-std::vector<Hover> outputStripRows (int x, const juce::String& a, const juce::String& b, const juce::String& aMuted, const juce::String& bMuted, const juce::String& aGain, const juce::String& bGain)
+// The rows of one output strip: its two channels' short names, and what the
+// mute, solo and gain texts call each channel.
+std::vector<Hover> outputStripRows (int x, const juce::String& a, const juce::String& b, const juce::String& aChannel, const juce::String& bChannel)
 {
     return {
         { "peak A", in (x, peakDisplayA), a + peakHelp },
         { "peak B", in (x, peakDisplayB), b + peakHelp },
         { "meter A", in (x, meterA), meterHelp },
         { "meter B", in (x, meterB), meterHelp },
-        { "mute A", in (x, muteButtonA), a + " Mute: mute " + aMuted + " channel" },
-        { "solo A", in (x, soloButtonA), a + " Solo: solo " + aMuted + " channel" },
-        { "mute B", in (x, muteButtonB), b + " Mute: mute " + bMuted + " channel" },
-        { "solo B", in (x, soloButtonB), b + " Solo: solo " + bMuted + " channel" },
-        { "fader A", in (x, sliderA), a + " Gain: sets the amount of gain in dB applied to the " + aGain + " channel" },
-        { "gain label A", in (x, gainLabelA), a + " Gain: sets the amount of gain in dB applied to the " + aGain + " channel" },
-        { "fader B", in (x, sliderB), b + " Gain: sets the amount of gain in dB applied to the " + bGain + " channel" },
-        { "gain label B", in (x, gainLabelB), b + " Gain: sets the amount of gain in dB applied to the " + bGain + " channel" },
+        { "mute A", in (x, muteButtonA), a + " Mute: mute " + aChannel + " channel" },
+        { "solo A", in (x, soloButtonA), a + " Solo: solo " + aChannel + " channel" },
+        { "mute B", in (x, muteButtonB), b + " Mute: mute " + bChannel + " channel" },
+        { "solo B", in (x, soloButtonB), b + " Solo: solo " + bChannel + " channel" },
+        { "fader A", in (x, sliderA), a + " Gain: sets the amount of gain in dB applied to the " + aChannel + " channel" },
+        { "gain label A", in (x, gainLabelA), a + " Gain: sets the amount of gain in dB applied to the " + aChannel + " channel" },
+        { "fader B", in (x, sliderB), b + " Gain: sets the amount of gain in dB applied to the " + bChannel + " channel" },
+        { "gain label B", in (x, gainLabelB), b + " Gain: sets the amount of gain in dB applied to the " + bChannel + " channel" },
         { "dB scale", in (x, dBScale), "" },
     };
 }
@@ -96,9 +95,9 @@ TEST (MainEditorHover, EveryControlShowsItsOwnHelpText)
         { "version label", { 60, 605 }, "" },
     };
 
-    for (auto rows : { outputStripRows (frontStripX, "LF", "RF", "front left", "front right", "front left", "front right"),
-                       outputStripRows (centreStripX, "C", "LFE", "center", "low-frequency effects", "center", "low-frequency effects"),
-                       outputStripRows (surroundStripX, "LS", "RS", "surround left", "surround right", "surround left", "surround right") })
+    for (auto rows : { outputStripRows (frontStripX, "LF", "RF", "front left", "front right"),
+                       outputStripRows (centreStripX, "C", "LFE", "center", "low-frequency effects"),
+                       outputStripRows (surroundStripX, "LS", "RS", "surround left", "surround right") })
         table.insert (table.end(), rows.begin(), rows.end());
 
     BrasqUpmixAudioProcessor processor;
