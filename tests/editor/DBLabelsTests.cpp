@@ -17,9 +17,15 @@ juce::Range<int> labelInk (const juce::Image& image, int centre, int halfSpan)
                     { return c.getAlpha() > 128; });
 }
 
+// The level each label marks, top to bottom.
+constexpr float labelLevels[] = { 12.0f, 6.0f, 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -36.0f, -48.0f, -60.0f };
+
+// The centre row of label `index`: +12 dB at the top of the scale area,
+// -60 dB at its bottom, the area being the height less 0.04 of it above
+// and below.
 float labelCentre (int index, float height)
 {
-    return 0.04f * height + (1.0f - (DBLabels::getLabeldBValue (index) + 60.0f) / 72.0f) * 0.92f * height;
+    return 0.04f * height + (1.0f - (labelLevels[index] + 60.0f) / 72.0f) * 0.92f * height;
 }
 } // namespace
 

@@ -107,14 +107,22 @@ Shown shownBy (juce::BrasqChannelMeter& meter)
 float scopeReachUp (BrasqSurroundScope& scope)
 {
     const auto image = render (scope);
-    const SurroundScopeGeometry geometry (scope.getLocalBounds().toFloat());
-    const int x = (int) geometry.centre.x + 3;
+    const auto centreY = (float) scope.getHeight() / 2.0f;
+    const int x = scope.getWidth() / 2 + 3;
 
-    for (int y = 0; y < (int) geometry.centre.y; ++y)
+    for (int y = 0; y < (int) centreY; ++y)
         if (isNear (image.getPixelAt (x, y), brasqColours::clearGrey, 2))
-            return geometry.centre.y - ((float) y - 0.5f);
+            return centreY - ((float) y - 0.5f);
 
     return 0.0f;
+}
+
+// Where the scope puts a level: on the 0 dB circle, of radius 0.4 × the
+// shorter side, at 0 dB; at the centre at -36 dB and below.
+float scopeDistanceFor (const BrasqSurroundScope& scope, float dB)
+{
+    const auto radius = 0.4f * (float) juce::jmin (scope.getWidth(), scope.getHeight());
+    return dB < -36.0f ? 0.0f : (dB + 36.0f) / 36.0f * radius;
 }
 
 // One level widget pair of a strip: its meter and peak readout, and the
@@ -245,8 +253,7 @@ struct EditorMeterRig
 
     void expectScopeAt (float dB)
     {
-        const SurroundScopeGeometry geometry (scope->getLocalBounds().toFloat());
-        EXPECT_NEAR (scopeReachUp (*scope), geometry.distanceFor (dB), 2.0f) << dB << " dB";
+        EXPECT_NEAR (scopeReachUp (*scope), scopeDistanceFor (*scope, dB), 2.0f) << dB << " dB";
     }
 
     BrasqUpmixAudioProcessor processor;

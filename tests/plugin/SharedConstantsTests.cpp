@@ -6,10 +6,36 @@
 
 TEST (SharedConstants, LabelTables)
 {
-    ASSERT_EQ (dBLabels.size(), 10);
-    ASSERT_EQ (channelLabels.size(), 6);
-    EXPECT_EQ (dBLabels[2], "0dB");
-    EXPECT_EQ (channelLabels[3], "LFE");
+    EXPECT_EQ (dBLabels, juce::StringArray ({ "+12", "+6", "0dB", "-6", "-12", "-18", "-24", "-36", "-48", "-60" }));
+    EXPECT_EQ (channelLabels, juce::StringArray ({ "LF", "RF", "C", "LFE", "LS", "RS" }));
+}
+
+TEST (SharedConstants, TreeIdentifiers)
+{
+    EXPECT_EQ (IDs::PREFERENCES.toString(), "PREFERENCES");
+    EXPECT_EQ (IDs::sizeRatio.toString(), "sizeRatio");
+    EXPECT_EQ (IDs::MOUSEOVER.toString(), "MOUSEOVER");
+    EXPECT_EQ (IDs::over.toString(), "over");
+}
+
+TEST (SharedConstants, Colours)
+{
+    const std::pair<juce::Colour, juce::uint32> colours[] = {
+        { brasqColours::blue, 0xFA3682D9 },
+        { brasqColours::grey, 0xE1868686 },
+        { brasqColours::darkGrey, 0xFF424242 },
+        { brasqColours::lightGrey, 0xE1555555 },
+        { brasqColours::brightGrey, 0xFFB9B9BE },
+        { brasqColours::transLightGrey, 0x506B6B6B },
+        { brasqColours::transBlueGrey, 0x7851575E },
+        { brasqColours::clearGrey, 0xFA6B6B6B },
+        { brasqColours::blueGrey, 0xFF51575E },
+        { brasqColours::softblack, 0xFF13161A },
+        { brasqColours::lightBlack, 0xFF2D2D2D },
+    };
+
+    for (const auto& [colour, argb] : colours)
+        EXPECT_EQ (colour.getARGB(), argb) << juce::String::toHexString ((juce::int64) argb);
 }
 
 TEST (SharedConstants, ColourAlphas)
