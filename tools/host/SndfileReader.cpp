@@ -27,8 +27,15 @@ SndfileHandle::SndfileHandle (int fd)
     {
         error = juce::String::fromUTF8 (sf_strerror (nullptr));
         char buffer[4096] = {};
-        sf_command (nullptr, SFC_GET_LOG_INFO, buffer, (int) sizeof (buffer));
-        log = juce::String::fromUTF8 (buffer);
+        sf_command (nullptr, SFC_GET_LOG_INFO, buffer, (int) sizeof (buffer) - 1);
+
+        // The log copies bytes of the file (chunk ids): as printable ASCII,
+        // never as text of some other encoding.
+        for (auto& c : buffer)
+            if (c != 0 && c != '\n' && (c < ' ' || c > '~'))
+                c = '?';
+
+        log = juce::String (buffer);
         return;
     }
 
@@ -85,7 +92,7 @@ std::vector<SndfileHandle::Chunk> SndfileHandle::getChunks (std::initializer_lis
         Chunk chunk;
         chunk.id = id;
         chunk.declaredSize = declaredSize;
-        chunk.data.append (bytes.data(), std::min<size_t> (maxBytes, declaredSize));
+        chunk.data.append (bytes.data(), maxBytes);
         chunks.push_back (std::move (chunk));
     }
 

@@ -32,8 +32,8 @@ public:
     int getSubtype() const { return subtype; } // SF_FORMAT_PCM_16, ...
 
     // A chunk that libsndfile met while it read the header: its id, the
-    // size its header declares, and up to the first `maxBytes` bytes of its
-    // data (those within the file).
+    // size its header declares, and the first `maxBytes` bytes of its data,
+    // zeros past its declared size or the end of the file.
     struct Chunk
     {
         juce::String id;

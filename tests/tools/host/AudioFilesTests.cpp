@@ -1,4 +1,5 @@
 #include "AudioFiles.h"
+#include "BoundedWork.h"
 #include "ChannelLevels.h"
 #include "CraftedAudio.h"
 #include "OfflineRender.h"
@@ -7,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
+#include <iostream>
 #include <random>
 #include <sys/stat.h>
 
@@ -220,13 +221,42 @@ TEST (ChannelLevels, SurroundChannelsAreNamedAndMeasured)
 
 namespace
 {
-// CPU seconds this thread has used: a hang uses them up, slow work on busy
-// cores does not.
-double threadCpuSeconds()
+// The bounds of reading one file of up to a few KB (a few milliseconds of
+// CPU and a few hundred KB): they tell a hang or a blow-up from normal work,
+// with wide headroom for the sanitizer build, which is slower, has larger
+// stack frames and keeps freed memory in quarantine (so that its memory
+// bound holds for single files, not over thousands).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double cpuBoundSeconds = 8.0;
+constexpr size_t stackBound = 1024 * 1024;
+constexpr long memoryBoundKiB = 4 * 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyFiles = false;
+#else
+constexpr double cpuBoundSeconds = 2.0;
+constexpr size_t stackBound = 256 * 1024;
+constexpr long memoryBoundKiB = 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyFiles = true;
+#endif
+
+// Wall-clock seconds after which a file's reading hangs; the fuzz's
+// thousands of files in one thread.
+constexpr double hangSeconds = std::max (60.0, 10.0 * cpuBoundSeconds);
+constexpr double fuzzHangSeconds = 1200.0;
+
+// Opens the file and reads all it holds, as `levels` does.
+std::unique_ptr<juce::AudioFormatReader> openAndReadAll (const juce::File& file, juce::String& error, juce::String& warning)
 {
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    auto reader = openAudioFile (file, error, &warning);
+
+    if (reader != nullptr)
+    {
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, 4096);
+
+        for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
+            reader->read (&audio, 0, 4096, start, true, true);
+    }
+
+    return reader;
 }
 
 juce::uint32 bitsOf (float value)
@@ -405,20 +435,15 @@ TEST (AudioFiles, OnlyFramesTheFileHoldsAreReadAndDamagedHeadersAreRefused)
         const juce::TemporaryFile temp (".wav");
         ASSERT_TRUE (temp.getFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
-        const auto startCpu = threadCpuSeconds();
         juce::String error, warning;
-        const auto reader = openAudioFile (temp.getFile(), error, &warning);
-
-        if (reader != nullptr)
-        {
-            juce::AudioBuffer<float> audio ((int) reader->numChannels, 4096);
-
-            for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
-                reader->read (&audio, 0, 4096, start, true, true);
-        }
-
-        const auto cpuSeconds = threadCpuSeconds() - startCpu;
-        EXPECT_LT (cpuSeconds, 1.0) << c.name;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        const auto usage = runBounded ([&]
+                                       { reader = openAndReadAll (temp.getFile(), error, warning); },
+                                       stackBound,
+                                       hangSeconds,
+                                       "Reading an audio file");
+        EXPECT_LT (usage.cpuSeconds, cpuBoundSeconds) << c.name;
+        EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB) << c.name;
 
         if (c.refusal.isNotEmpty())
         {
@@ -440,6 +465,148 @@ TEST (AudioFiles, OnlyFramesTheFileHoldsAreReadAndDamagedHeadersAreRefused)
         EXPECT_EQ (rateError.isNotEmpty(), c.renderRefusal.isNotEmpty()) << c.name << ": " << rateError;
         EXPECT_TRUE (rateError.contains (c.renderRefusal)) << c.name << ": " << rateError;
     }
+}
+
+// A few thousand mutations of the headers of small valid WAV, RF64, AIFF
+// and AIFF-C files: each is read no longer than the samples its bytes hold,
+// or refused, within the bounds; never a crash (the sanitizer build runs it
+// too), a hang or an allocation beyond the bound.
+TEST (AudioFiles, HeaderFuzzReadsNoMoreThanTheFileHoldsOrRefuses)
+{
+    constexpr int mutationsPerSeed = 500;
+    const auto samples = [] (size_t bytes)
+    {
+        juce::MemoryBlock block (bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            block[i] = (char) (i * 37);
+        return block;
+    };
+
+    juce::MemoryBlock list;
+    list.append ("INFOISFT", 8);
+    appendLittle (list, 6, 4);
+    list.append ("Lumen\0", 6);
+    juce::MemoryBlock mark;
+    appendBig (mark, 1, 2);
+    appendBig (mark, 1, 2);
+    appendBig (mark, 10, 4);
+    mark.append ("\x02"
+                 "ab\0",
+                 4);
+    juce::MemoryBlock version;
+    appendBig (version, 0xa2805140, 4);
+
+    const juce::MemoryBlock seeds[] = {
+        container ("RIFF", "WAVE", { stereo16Format(), chunk ("LIST", list), chunk ("data", samples (400)) }),
+        container ("RIFF", "WAVE", { chunk ("fmt ", wavFormat (0xfffe, 2, 44100, 32, 3)), chunk ("data", samples (800)) }),
+        rf64File (chunk ("fmt ", wavFormat (1, 2, 96000, 24)), samples (600)),
+        container ("FORM", "AIFF", { aiffFormat (100), chunk ("MARK", mark), aiffSamples (400, 400, samples (400)) }),
+        container ("FORM", "AIFC", { chunk ("FVER", version), aiffFormat (100, 16, "sowt"), aiffSamples (400, 400, samples (400)) }),
+        container ("FORM", "AIFC", { chunk ("FVER", version), aiffFormat (50, 32, "fl32"), aiffSamples (400, 400) }),
+    };
+
+    const auto folder = makeScratchFolder ("lumeno-header-fuzz");
+    const auto file = folder.getChildFile ("fuzzed");
+    std::mt19937 random (2024);
+    int read = 0, refused = 0, failures = 0;
+    double slowestCpuSeconds = 0.0;
+
+    const auto fuzz = [&]
+    {
+        for (const auto& seed : seeds)
+        {
+            for (int m = 0; m < mutationsPerSeed && failures < 10; ++m)
+            {
+                auto bytes = seed;
+                const auto mutations = 1 + (int) (random() % 4);
+
+                for (int i = 0; i < mutations && bytes.getSize() > 16; ++i)
+                {
+                    auto* data = static_cast<juce::uint8*> (bytes.getData());
+                    // In the header: the bytes before the samples.
+                    const auto headerEnd = std::min<size_t> (bytes.getSize(), 120);
+                    const auto at = 4 + random() % (headerEnd - 8);
+
+                    switch (random() % 6)
+                    {
+                        case 0: // a random byte
+                            data[at] = (juce::uint8) random();
+                            break;
+                        case 1: // a field of 2 or 4 bytes at an extreme
+                        case 2:
+                        {
+                            static const juce::uint32 extremes[] = { 0, 1, 2, 0x7f, 0x80, 0xff, 0xffff, 0x7fffffff, 0x80000000, 0xffffffff };
+                            const auto value = random() % 3 == 0 ? (juce::uint32) random() : extremes[random() % std::size (extremes)];
+                            const auto width = random() % 2 == 0 ? 2 : 4;
+                            for (int b = 0; b < width && at + (size_t) b < bytes.getSize(); ++b)
+                                data[at + (size_t) b] = (juce::uint8) (value >> (8 * (random() % 2 == 0 ? b : width - 1 - b)));
+                            break;
+                        }
+                        case 3: // cut short
+                            bytes.setSize (12 + random() % (bytes.getSize() - 12));
+                            break;
+                        case 4: // a chunk header of any size inserted
+                        {
+                            juce::MemoryBlock inserted;
+                            inserted.append (random() % 2 == 0 ? "LIST" : random() % 2 == 0 ? "data"
+                                                                                            : "COMM",
+                                             4);
+                            appendLittle (inserted, random(), 4);
+                            inserted.append ("adtl", 4);
+                            bytes.insert (inserted.getData(), inserted.getSize(), 12 + random() % (headerEnd - 12));
+                            break;
+                        }
+                        default: // bytes swapped
+                            std::swap (data[at], data[4 + random() % (headerEnd - 8)]);
+                            break;
+                    }
+                }
+
+                if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+                {
+                    ++failures;
+                    ADD_FAILURE() << "cannot write " << file.getFullPathName();
+                    continue;
+                }
+
+                const auto start = threadCpuSeconds();
+                juce::String error, warning;
+                const auto reader = openAndReadAll (file, error, warning);
+                slowestCpuSeconds = std::max (slowestCpuSeconds, threadCpuSeconds() - start);
+
+                if (reader == nullptr)
+                {
+                    ++refused;
+                    continue;
+                }
+
+                ++read;
+                // The container's header and the data chunk's come before
+                // the samples.
+                const auto sampleBytes = reader->lengthInSamples * (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+
+                if (reader->lengthInSamples <= 0 || sampleBytes > (juce::int64) bytes.getSize() - 20)
+                {
+                    ++failures;
+                    ADD_FAILURE() << "seed " << (&seed - seeds) << ", mutation " << m << ": " << reader->lengthInSamples << " frames of "
+                                  << reader->numChannels << " x " << reader->bitsPerSample << " bits from a file of " << bytes.getSize() << " bytes";
+                }
+            }
+        }
+    };
+
+    const auto usage = runBounded (fuzz, stackBound, fuzzHangSeconds, "The header fuzz");
+    EXPECT_LT (slowestCpuSeconds, cpuBoundSeconds);
+
+    if (memoryBoundHoldsOverManyFiles)
+        EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+
+    // Both ways, many times.
+    EXPECT_GT (read, 100);
+    EXPECT_GT (refused, 100);
+    EXPECT_EQ (failures, 0);
+    std::cout << read << " read, " << refused << " refused, slowest " << slowestCpuSeconds << " s of CPU\n";
+    folder.deleteRecursively();
 }
 
 TEST (AudioFiles, RendersRunFrom8To384Kilohertz)
