@@ -83,14 +83,15 @@ std::vector<SndfileHandle::Chunk> SndfileHandle::getChunks (std::initializer_lis
         if (sf_get_chunk_data (it, &info) != SF_ERR_NO_ERROR)
             continue;
 
-        const auto id = juce::String (info.id, std::min<size_t> (info.id_size, sizeof (info.id)));
+        // The id's bytes, as they are in the file.
+        const auto wanted = std::find_if (ids.begin(), ids.end(), [&info] (const char* id)
+                                          { return info.id_size == std::strlen (id) && std::memcmp (info.id, id, info.id_size) == 0; });
 
-        if (std::none_of (ids.begin(), ids.end(), [&id] (const char* wanted)
-                          { return id == wanted; }))
+        if (wanted == ids.end())
             continue;
 
         Chunk chunk;
-        chunk.id = id;
+        chunk.id = *wanted;
         chunk.declaredSize = declaredSize;
         chunk.data.append (bytes.data(), maxBytes);
         chunks.push_back (std::move (chunk));
