@@ -156,6 +156,11 @@ juce::String describeRefusal (const juce::String& path, const AudioFileProbe& pr
     if (! hasFormat)
         return "cannot read " + path + ": its header has no format chunk" + (hasData ? " before its samples" : "") + "; it is cut short or damaged";
 
+    // libsndfile's log holds 2 KB: full, the header went on past what it
+    // logged, and libsndfile reads at most 100 KB of chunk headers.
+    if (! hasData && log.length() >= 2000)
+        return "cannot read " + path + ": its header has more chunks before its samples than are read";
+
     if (! hasData)
         return "cannot read " + path + ": it holds no samples; it has no sample data chunk";
 
@@ -163,28 +168,23 @@ juce::String describeRefusal (const juce::String& path, const AudioFileProbe& pr
 }
 
 // What the header declares of the samples, in frames of `bytesPerFrame`:
-// WAV's data chunk, or RF64's ds64 chunk before it, the last one that
-// libsndfile met as it does; AIFF's frame count. -1 for more than
-// maxDeclaredBytes.
+// WAV's last data chunk, as libsndfile takes it, or RF64's ds64 chunk;
+// AIFF's frame count. -1 for more than maxDeclaredBytes.
 juce::int64 declaredFrames (const SndfileHandle& file, const SampleFormat& format, AudioFileProbe::Container container, juce::int64 bytesPerFrame)
 {
     if (container == AudioFileProbe::Container::aiff)
         return format.frames;
 
-    const auto rf64 = container == AudioFileProbe::Container::rf64;
+    const auto data = file.getChunks ("data", 0);
+    const auto ds64 = container == AudioFileProbe::Container::rf64 ? file.getChunks ("ds64", 16) : std::vector<SndfileHandle::Chunk>();
     juce::uint64 dataBytes = 0;
-    std::optional<juce::uint64> ds64;
 
-    for (const auto& chunk : file.getChunks ({ "ds64", "data" }, 16))
-    {
-        if (chunk.id == "ds64" && ! ds64.has_value())
-            ds64 = juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (chunk.data.getData()) + 8);
-        else if (chunk.id == "data")
-            dataBytes = rf64 && ds64.has_value() ? *ds64 : rf64 && chunk.declaredSize == 0xffffffff ? 0
-                                                                                                    : chunk.declaredSize;
-    }
+    if (! ds64.empty())
+        dataBytes = juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (ds64.front().data.getData()) + 8);
+    else if (! data.empty() && ! (container == AudioFileProbe::Container::rf64 && data.back().declaredSize == 0xffffffff))
+        dataBytes = data.back().declaredSize;
 
-    return dataBytes > maxDeclaredBytes ? -1 : (juce::int64) dataBytes / bytesPerFrame;
+    return dataBytes > maxDeclaredBytes ? -1 : (juce::int64) (dataBytes / (juce::uint64) bytesPerFrame);
 }
 } // namespace
 
@@ -254,7 +254,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
 
     // The format chunk that libsndfile used: WAV's first, RF64's and AIFF's
     // last.
-    const auto formatChunks = sndfile->getChunks ({ isAiff ? "COMM" : "fmt " }, 40);
+    const auto formatChunks = sndfile->getChunks (isAiff ? "COMM" : "fmt ", 40);
 
     if (major != expectedMajor || formatChunks.empty())
     {

@@ -52,17 +52,20 @@ SndfileHandle::~SndfileHandle()
         sf_close (handle);
 }
 
-std::vector<SndfileHandle::Chunk> SndfileHandle::getChunks (std::initializer_list<const char*> ids, size_t maxBytes) const
+std::vector<SndfileHandle::Chunk> SndfileHandle::getChunks (const char* id, size_t maxBytes) const
 {
     std::vector<Chunk> chunks;
 
     if (handle == nullptr)
         return chunks;
 
-    // Each chunk's first bytes, which names it too.
+    // Only the chunks of that id are visited, each read once.
+    SF_CHUNK_INFO query {};
+    std::strncpy (query.id, id, sizeof (query.id) - 1);
+    query.id_size = (unsigned) std::strlen (query.id);
     std::vector<char> bytes (std::max<size_t> (maxBytes, 1));
 
-    for (auto* it = sf_get_chunk_iterator (handle, nullptr); it != nullptr; it = sf_next_chunk_iterator (it))
+    for (auto* it = sf_get_chunk_iterator (handle, &query); it != nullptr; it = sf_next_chunk_iterator (it))
     {
         SF_CHUNK_INFO info {};
 
@@ -74,24 +77,10 @@ std::vector<SndfileHandle::Chunk> SndfileHandle::getChunks (std::initializer_lis
         info.data = bytes.data();
         info.datalen = (unsigned) std::min<size_t> (bytes.size(), declaredSize);
 
-        if (info.datalen == 0)
-        {
-            // libsndfile fills in the id with the data: one byte of none.
-            info.datalen = 1;
-        }
-
-        if (sf_get_chunk_data (it, &info) != SF_ERR_NO_ERROR)
-            continue;
-
-        // The id's bytes, as they are in the file.
-        const auto wanted = std::find_if (ids.begin(), ids.end(), [&info] (const char* id)
-                                          { return info.id_size == std::strlen (id) && std::memcmp (info.id, id, info.id_size) == 0; });
-
-        if (wanted == ids.end())
+        if (info.datalen > 0 && sf_get_chunk_data (it, &info) != SF_ERR_NO_ERROR)
             continue;
 
         Chunk chunk;
-        chunk.id = *wanted;
         chunk.declaredSize = declaredSize;
         chunk.data.append (bytes.data(), maxBytes);
         chunks.push_back (std::move (chunk));

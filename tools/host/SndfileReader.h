@@ -9,7 +9,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <initializer_list>
 #include <memory>
 
 struct sf_private_tag;
@@ -31,17 +30,16 @@ public:
     int getMajorFormat() const { return majorFormat; } // SF_FORMAT_WAV, ...
     int getSubtype() const { return subtype; } // SF_FORMAT_PCM_16, ...
 
-    // A chunk that libsndfile met while it read the header: its id, the
-    // size its header declares, and the first `maxBytes` bytes of its data,
-    // zeros past its declared size or the end of the file.
+    // A chunk that libsndfile met while it read the header: the size its
+    // header declares, and the first `maxBytes` bytes of its data, zeros
+    // past its declared size or the end of the file.
     struct Chunk
     {
-        juce::String id;
         juce::uint32 declaredSize = 0;
         juce::MemoryBlock data;
     };
-    // The chunks met with one of the ids, in the order of the file.
-    std::vector<Chunk> getChunks (std::initializer_list<const char*> ids, size_t maxBytes) const;
+    // The chunks of that id (4 characters), in the order of the file.
+    std::vector<Chunk> getChunks (const char* id, size_t maxBytes) const;
 
     // When not open: libsndfile's message, and its log of the header, in
     // which it names what it read.

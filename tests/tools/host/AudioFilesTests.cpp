@@ -395,10 +395,16 @@ TEST (AudioFiles, OnlyFramesTheFileHoldsAreReadAndDamagedHeadersAreRefused)
     auto cutHeader = container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)) });
     cutHeader.setSize (30);
 
-    std::vector<Chunk> manyChunks { stereo16Format() };
-    for (int i = 0; i < 1000; ++i)
-        manyChunks.push_back (chunk ("JUNK", zeros (2)));
-    manyChunks.push_back (chunk ("data", zeros (400)));
+    // Chunks before the samples: 1,000 are read, 20,000 (200 KB of chunk
+    // headers) are more than libsndfile reads.
+    const auto manyChunks = [] (int count)
+    {
+        std::vector<Chunk> chunks { stereo16Format() };
+        for (int i = 0; i < count; ++i)
+            chunks.push_back (chunk ("JUNK", zeros (2)));
+        chunks.push_back (chunk ("data", zeros (400)));
+        return container ("RIFF", "WAVE", chunks);
+    };
 
     std::vector<Case> cases = {
         { "whole", container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)) }), 100, 100, {}, {} },
@@ -417,7 +423,8 @@ TEST (AudioFiles, OnlyFramesTheFileHoldsAreReadAndDamagedHeadersAreRefused)
         { "RIFF size short of data", container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)) }, 28), 100, 100, {}, {} },
         { "empty unknown chunk", container ("RIFF", "WAVE", { stereo16Format(), chunk ("JUNK", {}), chunk ("data", zeros (400)) }), 100, 100, {}, {} },
         { "bext chunk one byte past the end", container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)), { "bext", 11, zeros (10), false } }), 100, 100, {}, {} },
-        { "1002 chunks", container ("RIFF", "WAVE", manyChunks), 100, 100, {}, {} },
+        { "1000 chunks before the samples", manyChunks (1000), 100, 100, {}, {} },
+        { "20000 chunks before the samples", manyChunks (20000), 0, 0, "its header has more chunks before its samples than are read", {} },
 
         { "AIFF whole", container ("FORM", "AIFF", { aiffFormat (100), aiffSamples (400, 400) }), 100, 100, {}, {} },
         // The COMM chunk's frame count bounds the frames read.
