@@ -437,20 +437,40 @@ TEST (AudioFiles, OnlyFramesTheFileHoldsAreReadAndDamagedHeadersAreRefused)
     for (auto& c : craftedFiles())
         cases.push_back ({ c.name, c.bytes, c.framesRead > 0 ? 100 : 0, c.framesRead, c.refusal, c.renderRefusal });
 
-    for (const auto& c : cases)
+    // All read in one bounded run (the sanitizer build's measure of memory
+    // is slow), each file's CPU time on its own.
+    struct Result
     {
-        const juce::TemporaryFile temp (".wav");
-        ASSERT_TRUE (temp.getFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-
-        juce::String error, warning;
         std::unique_ptr<juce::AudioFormatReader> reader;
-        const auto usage = runBounded ([&]
-                                       { reader = openAndReadAll (temp.getFile(), error, warning); },
-                                       stackBound,
-                                       hangSeconds,
-                                       "Reading an audio file");
-        EXPECT_LT (usage.cpuSeconds, cpuBoundSeconds) << c.name;
-        EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB) << c.name;
+        juce::String error, warning;
+        double cpuSeconds = 0.0;
+    };
+
+    const auto folder = makeScratchFolder ("lumeno-crafted-audio");
+    std::vector<Result> results (cases.size());
+    const auto usage = runBounded ([&]
+                                   {
+                                       for (size_t i = 0; i < cases.size(); ++i)
+                                       {
+                                           const auto file = folder.getChildFile ("file" + juce::String (i));
+                                           file.replaceWithData (cases[i].bytes.getData(), cases[i].bytes.getSize());
+                                           const auto start = threadCpuSeconds();
+                                           results[i].reader = openAndReadAll (file, results[i].error, results[i].warning);
+                                           results[i].cpuSeconds = threadCpuSeconds() - start;
+                                       } },
+                                   stackBound,
+                                   hangSeconds,
+                                   "Reading crafted audio files");
+    EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+    folder.deleteRecursively();
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& reader = results[i].reader;
+        const auto& error = results[i].error;
+        const auto& warning = results[i].warning;
+        EXPECT_LT (results[i].cpuSeconds, cpuBoundSeconds) << c.name;
 
         if (c.refusal.isNotEmpty())
         {

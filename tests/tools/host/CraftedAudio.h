@@ -64,24 +64,25 @@ inline Chunk chunk (const char* id, juce::MemoryBlock body)
 inline juce::MemoryBlock container (const char* magic, const char* kind, const std::vector<Chunk>& chunks, std::optional<juce::uint32> size = {})
 {
     const auto big = std::strcmp (magic, "FORM") == 0;
-    juce::MemoryBlock body;
+    juce::MemoryOutputStream body;
 
     for (const auto& c : chunks)
     {
-        body.append (c.id, 4);
-        (big ? appendBig : appendLittle) (body, c.declaredSize, 4);
-        body.append (c.body.getData(), c.body.getSize());
+        body.write (c.id, 4);
+        big ? body.writeIntBigEndian ((int) c.declaredSize) : body.writeInt ((int) c.declaredSize);
+        body.write (c.body.getData(), c.body.getSize());
 
         if (c.pad && c.body.getSize() % 2 == 1)
-            body.append ("", 1);
+            body.writeByte (0);
     }
 
-    juce::MemoryBlock bytes;
-    bytes.append (magic, 4);
-    (big ? appendBig : appendLittle) (bytes, size.value_or ((juce::uint32) body.getSize() + 4), 4);
-    bytes.append (kind, 4);
-    bytes.append (body.getData(), body.getSize());
-    return bytes;
+    juce::MemoryOutputStream bytes;
+    bytes.write (magic, 4);
+    const auto containerSize = (int) size.value_or ((juce::uint32) body.getDataSize() + 4);
+    big ? bytes.writeIntBigEndian (containerSize) : bytes.writeInt (containerSize);
+    bytes.write (kind, 4);
+    bytes.write (body.getData(), body.getDataSize());
+    return bytes.getMemoryBlock();
 }
 
 // The 16 bytes of a WAV format chunk, with the 24 of WAVE_FORMAT_EXTENSIBLE
