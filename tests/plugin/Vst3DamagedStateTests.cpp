@@ -6,6 +6,7 @@
 // This executable points HOME at a temporary folder, so the bundle reads and
 // writes its preferences there and never the machine's own.
 
+#include "BoundedWork.h"
 #include "Vst3StateSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,73 +100,10 @@ void writePreferences (const std::string& text)
     std::ofstream (preferencesFile(), std::ios::binary) << text;
 }
 
-long statusKiB (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (field, 0) == 0)
-            return std::atol (line.c_str() + std::strlen (field));
-
-    return -1;
-}
-
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
-// Runs the work on a thread with the bound's stack and reports the CPU time
-// that thread spent on it and how far the process's peak resident memory
-// rose above what it held before (the kernel's peak is reset to the current
-// size first). A thread still running after `hangLimit` seconds of wall-clock
-// time hangs, and the process is stopped with a message.
-struct Usage
-{
-    double cpuSeconds;
-    long peakGrowthKiB;
-};
-
+// Runs the work on a thread with the bound's stack; see runBounded.
 Usage onSmallStack (const std::function<void()>& work, double hangLimit = hangSeconds)
 {
-    std::ofstream ("/proc/self/clear_refs") << "5";
-    const auto residentBefore = statusKiB ("VmRSS:");
-
-    struct Run
-    {
-        const std::function<void()>& work;
-        double cpuSeconds = 0.0;
-    } run { work };
-
-    pthread_attr_t attributes;
-    pthread_attr_init (&attributes);
-    pthread_attr_setstacksize (&attributes, stackBound);
-    pthread_t thread;
-    auto body = [] (void* context) -> void*
-    {
-        auto& r = *static_cast<Run*> (context);
-        const auto start = threadCpuSeconds();
-        r.work();
-        r.cpuSeconds = threadCpuSeconds() - start;
-        return nullptr;
-    };
-    EXPECT_EQ (pthread_create (&thread, &attributes, body, &run), 0);
-
-    timespec deadline {};
-    clock_gettime (CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += (time_t) hangLimit;
-
-    if (pthread_timedjoin_np (thread, nullptr, &deadline) != 0)
-    {
-        std::fprintf (stderr, "A restore still runs after %.0f s of wall-clock time: it hangs.\n", hangLimit);
-        std::abort();
-    }
-
-    pthread_attr_destroy (&attributes);
-    return { run.cpuSeconds, statusKiB ("VmHWM:") - residentBefore };
+    return runBounded (work, stackBound, hangLimit, "A restore");
 }
 
 void expectWithinBounds (const Usage& usage)

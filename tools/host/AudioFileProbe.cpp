@@ -1,34 +1,108 @@
 #include "AudioFileProbe.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 const char* const readableSampleFormats = "8-, 16-, 24- or 32-bit integer or 32-bit float";
 
 namespace
 {
-// A chunk id as read by InputStream::readInt (little-endian).
-constexpr int chunkName (const char (&name)[5])
+juce::uint32 fourCC (const char (&name)[5])
 {
-    return (int) ((juce::uint32) (juce::uint8) name[0] | (juce::uint32) (juce::uint8) name[1] << 8
-                  | (juce::uint32) (juce::uint8) name[2] << 16 | (juce::uint32) (juce::uint8) name[3] << 24);
+    return juce::ByteOrder::bigEndianInt (name);
 }
 
-const char* const cutShort = "the file ends within its header; it is cut short";
-const char* const noFormat = "its header has no format chunk; it is cut short or damaged";
-
-juce::String tooManyChunks()
-{
-    return "its header has more than " + juce::String (AudioFileProbe::maxChunks) + " chunks";
-}
-
-juce::String unreadableUnlessPlain (bool isFloat, juce::int64 bits)
+juce::String unreadableUnlessPlain (bool isFloat, int bits)
 {
     const auto readable = isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     return readable ? juce::String() : juce::String (bits) + (isFloat ? "-bit float" : "-bit integer");
 }
 
-// WAVE_FORMAT tags: the plain ones, and a few others by name.
-juce::String describeWavTag (int tag, juce::int64 bits)
+// A byte of the chunk, 0 past its end (libsndfile reads zeros there too).
+juce::uint8 byteAt (const juce::MemoryBlock& chunk, size_t index)
+{
+    return index < chunk.getSize() ? static_cast<const juce::uint8*> (chunk.getData())[index] : 0;
+}
+
+juce::uint32 littleEndian (const juce::MemoryBlock& chunk, size_t index, int size)
+{
+    juce::uint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | byteAt (chunk, index + (size_t) i);
+    return value;
+}
+
+juce::uint32 bigEndian (const juce::MemoryBlock& chunk, size_t index, int size)
+{
+    juce::uint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | byteAt (chunk, index + (size_t) i);
+    return value;
+}
+
+// An 80-bit extended float, as AIFF gives its rate: sign, 15-bit exponent,
+// 64-bit mantissa with an explicit integer bit.
+double extendedToDouble (const juce::MemoryBlock& chunk, size_t index)
+{
+    const auto signAndExponent = bigEndian (chunk, index, 2);
+    const auto negative = (signAndExponent & 0x8000) != 0;
+    const auto exponent = (int) (signAndExponent & 0x7fff);
+    const auto mantissa = (juce::uint64) bigEndian (chunk, index + 2, 4) << 32 | bigEndian (chunk, index + 6, 4);
+
+    double value = 0.0;
+
+    if (exponent == 0x7fff)
+        value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+    else if (exponent != 0 && mantissa != 0) // a denormal is far below 1 Hz: 0
+        value = std::ldexp ((double) mantissa, exponent - 16383 - 63);
+
+    return negative ? -value : value;
+}
+} // namespace
+
+AudioFileProbe probeAudioFile (const juce::uint8* start, size_t numBytes, juce::int64 fileSize)
+{
+    AudioFileProbe probe;
+    probe.fileSize = fileSize;
+
+    if (numBytes < 12)
+        return probe;
+
+    const auto container = juce::ByteOrder::bigEndianInt (start);
+    const auto kind = juce::ByteOrder::bigEndianInt (start + 8);
+
+    if (container == fourCC ("RIFF") && kind == fourCC ("WAVE"))
+    {
+        probe.container = AudioFileProbe::Container::wav;
+        probe.cutShort = (juce::int64) juce::ByteOrder::littleEndianInt (start + 4) + 8 > fileSize;
+    }
+    else if (container == fourCC ("RF64") && kind == fourCC ("WAVE"))
+    {
+        probe.container = AudioFileProbe::Container::rf64;
+    }
+    else if (container == fourCC ("FORM") && (kind == fourCC ("AIFF") || kind == fourCC ("AIFC")))
+    {
+        probe.container = AudioFileProbe::Container::aiff;
+        probe.cutShort = (juce::int64) juce::ByteOrder::bigEndianInt (start + 4) + 8 > fileSize;
+    }
+
+    return probe;
+}
+
+AudioFileProbe probeAudioFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::uint8 start[12] = {};
+
+    if (! in.openedOk())
+        return {};
+
+    const auto numBytes = in.read (start, sizeof (start));
+    return probeAudioFile (start, (size_t) std::max (0, numBytes), in.getTotalLength());
+}
+
+juce::String describeWavFormatTag (int tag, int bits)
 {
     switch (tag)
     {
@@ -43,6 +117,8 @@ juce::String describeWavTag (int tag, juce::int64 bits)
             return "A-law";
         case 7:
             return "mu-law";
+        case 0x31:
+            return "GSM 6.10";
         case 0x55:
             return "MPEG layer 3";
         default:
@@ -50,191 +126,23 @@ juce::String describeWavTag (int tag, juce::int64 bits)
     }
 }
 
-// The frames of `declared` whose bytes lie between `dataStart` and the end
-// of the file.
-juce::int64 framesWithin (juce::int64 fileSize, juce::int64 dataStart, juce::int64 bytesPerFrame, juce::int64 declared)
+juce::String describeAiffCompression (juce::uint32 compression, int bits)
 {
-    if (bytesPerFrame <= 0 || dataStart < 0 || dataStart > fileSize || declared <= 0)
-        return 0;
+    if (compression == fourCC ("NONE") || compression == fourCC ("twos") || compression == fourCC ("sowt"))
+        return unreadableUnlessPlain (false, bits);
 
-    return std::min (declared, (fileSize - dataStart) / bytesPerFrame);
-}
-
-// Whether the chunk whose header was just read holds the bytes it
-// declares; a chunk that the reader allocates at its declared size and that
-// runs past the end of the file would have it allocate up to 4 GiB for a
-// few bytes.
-bool fitsInFile (juce::FileInputStream& in, juce::uint32 length, AudioFileProbe& probe)
-{
-    if (in.getPosition() + length <= in.getTotalLength())
-        return true;
-
-    probe.damage = "a chunk of its header runs past the end of the file; it is cut short or damaged";
-    return false;
-}
-
-// After "RIFF" or "RF64": the chunks in the order and with the arithmetic of
-// the library's WAV reader, which reads every chunk up to the end that the
-// RIFF size (or the ds64 chunk) gives, and takes the last format and data
-// chunks it meets.
-void probeWav (juce::FileInputStream& in, AudioFileProbe& probe)
-{
-    const auto fileSize = in.getTotalLength();
-    juce::uint64 end = 0;
-    juce::int64 dataLength = 0, dataStart = -1, bytesPerFrame = 0, formatFieldsEnd = -1;
-    juce::int64 channels = 0, bits = 0;
-    auto formatTag = 0;
-    auto sampleRate = 0;
-
-    const auto isRF64 = in.readInt() == chunkName ("RF64");
-
-    if (isRF64)
-    {
-        in.skipNextBytes (4); // -1 in RF64
-    }
-    else
-    {
-        const auto length = (juce::uint64) (juce::uint32) in.readInt();
-        end = length + (juce::uint64) in.getPosition();
-    }
-
-    const auto startOfRiff = in.getPosition();
-    in.readInt(); // "WAVE"
-
-    if (isRF64 && in.readInt() == chunkName ("ds64"))
-    {
-        const auto length = (juce::uint32) in.readInt();
-
-        if (length < 28)
-            return;
-
-        const auto chunkEnd = in.getPosition() + length + (length & 1);
-        end = (juce::uint64) in.readInt64() + (juce::uint64) startOfRiff;
-        dataLength = in.readInt64();
-        in.setPosition (chunkEnd);
-
-        if (dataLength > AudioFileProbe::maxDeclaredBytes)
-        {
-            probe.damage = "its header declares more than " + juce::String (AudioFileProbe::maxDeclaredBytes) + " bytes of samples";
-            return;
-        }
-    }
-
-    auto numChunks = 0;
-
-    while ((juce::uint64) in.getPosition() < end && ! in.isExhausted())
-    {
-        if (++numChunks > AudioFileProbe::maxChunks)
-        {
-            probe.damage = tooManyChunks();
-            return;
-        }
-
-        const auto type = in.readInt();
-        const auto length = (juce::uint32) in.readInt();
-        auto chunkEnd = in.getPosition() + length + (length & 1);
-
-        // The reader allocates these whole, at the size they declare.
-        for (const auto allocated : { chunkName ("bext"), chunkName ("smpl"), chunkName ("inst"), chunkName ("INST"), chunkName ("cue ") })
-            if (type == allocated && ! fitsInFile (in, length, probe))
-                return;
-
-        if (type == chunkName ("fmt "))
-        {
-            formatFieldsEnd = in.getPosition() + 16;
-            formatTag = (int) (juce::uint16) in.readShort();
-            channels = (juce::int64) (juce::uint32) in.readShort();
-            sampleRate = in.readInt();
-            const auto bytesPerSecond = in.readInt();
-            in.skipNextBytes (2);
-            bits = (juce::int64) (juce::uint32) in.readShort();
-
-            if (bits > 64 && sampleRate != 0)
-            {
-                bytesPerFrame = (int) ((juce::int64) bytesPerSecond / sampleRate);
-
-                if (channels != 0)
-                    bits = (juce::int64) (8u * (juce::uint32) bytesPerFrame / (juce::uint32) channels);
-            }
-            else
-            {
-                bytesPerFrame = (int) ((juce::uint32) channels * (juce::uint32) bits / 8);
-            }
-
-            if (formatTag == 0xfffe)
-            {
-                if (length < 40)
-                {
-                    bytesPerFrame = 0;
-                }
-                else
-                {
-                    // The sub-format GUID starts with the tag; the rest is
-                    // the same for every tag.
-                    in.skipNextBytes (8); // extension size, valid bits, channel mask
-                    formatTag = (int) (juce::uint32) in.readInt();
-                    formatFieldsEnd += 12;
-                }
-            }
-
-            if (formatTag != 1 && formatTag != 3)
-                bytesPerFrame = 0;
-        }
-        else if (type == chunkName ("data"))
-        {
-            if (! isRF64)
-                dataLength = length;
-            else if (dataLength > 0)
-                chunkEnd = in.getPosition() + dataLength + (dataLength & 1);
-
-            dataStart = in.getPosition();
-            probe.declaredFrames = bytesPerFrame > 0 ? dataLength / bytesPerFrame : 0;
-            probe.hasSampleData = true;
-        }
-        else if (chunkEnd <= in.getPosition())
-        {
-            // An empty chunk of a type the reader does not know ends its
-            // walk, whatever follows.
-            static const int known[] = { chunkName ("bext"), chunkName ("smpl"), chunkName ("inst"), chunkName ("INST"), chunkName ("cue "), chunkName ("axml"), chunkName ("iXML"), chunkName ("LIST"), chunkName ("acid"), chunkName ("Trkn") };
-
-            if (std::find (std::begin (known), std::end (known), type) == std::end (known))
-                break;
-        }
-
-        in.setPosition (chunkEnd);
-    }
-
-    probe.sampleRate = sampleRate;
-    probe.numChannels = channels;
-    probe.bitsPerSample = bits;
-    probe.framesHeld = framesWithin (fileSize, dataStart, bytesPerFrame, probe.declaredFrames);
-
-    // The format fields must be in the file for the format to be told.
-    if (formatFieldsEnd < 0)
-        probe.damage = noFormat;
-    else if (formatFieldsEnd > fileSize)
-        probe.damage = cutShort;
-    else
-        probe.unreadableFormat = describeWavTag (formatTag, bits);
-}
-
-juce::String describeAiffCompression (int compression, juce::int64 bits)
-{
-    for (const auto plain : { chunkName ("NONE"), chunkName ("twos"), chunkName ("sowt") })
-        if (compression == plain)
-            return unreadableUnlessPlain (false, bits);
-
-    if (compression == chunkName ("fl32") || compression == chunkName ("FL32"))
-        return unreadableUnlessPlain (true, 32);
-    if (compression == chunkName ("fl64") || compression == chunkName ("FL64"))
+    // A float type holds floats of its own size, whatever the sample size.
+    if (compression == fourCC ("fl32") || compression == fourCC ("FL32"))
+        return bits == 32 ? juce::String() : "32-bit float with a sample size of " + juce::String (bits) + " bits";
+    if (compression == fourCC ("fl64") || compression == fourCC ("FL64"))
         return "64-bit float";
-    if (compression == chunkName ("alaw") || compression == chunkName ("ALAW"))
+    if (compression == fourCC ("alaw") || compression == fourCC ("ALAW"))
         return "A-law";
-    if (compression == chunkName ("ulaw") || compression == chunkName ("ULAW"))
+    if (compression == fourCC ("ulaw") || compression == fourCC ("ULAW"))
         return "mu-law";
 
     juce::String name;
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 24; shift >= 0; shift -= 8)
     {
         const auto c = (char) (compression >> shift);
         name += c >= ' ' && c <= '~' ? c : '?';
@@ -243,132 +151,45 @@ juce::String describeAiffCompression (int compression, juce::int64 bits)
     return "AIFF-C compression " + name.quoted ('\'');
 }
 
-// After "FORM": big-endian chunks in the order and with the arithmetic of
-// the library's AIFF reader, the format in "COMM", with a compression type
-// in AIFF-C, the samples in "SSND".
-void probeAiff (juce::FileInputStream& in, AudioFileProbe& probe)
+SampleFormat readWavFormat (const juce::MemoryBlock& chunk)
 {
-    const auto fileSize = in.getTotalLength();
-    const auto length = in.readIntBigEndian();
-    const auto end = in.getPosition() + length;
-    in.readInt(); // "AIFF" or "AIFC"
+    SampleFormat format;
+    auto tag = (int) littleEndian (chunk, 0, 2);
+    format.channels = littleEndian (chunk, 2, 2);
+    format.sampleRate = littleEndian (chunk, 4, 4);
+    format.bitsPerSample = (int) littleEndian (chunk, 14, 2);
 
-    juce::int64 bytesPerFrame = 0, dataStart = -1, formatFieldsEnd = -1;
-    bool hasVersion = false, hasFormat = false;
-    auto compression = chunkName ("NONE");
-    auto numChunks = 0;
-
-    while (in.getPosition() < end)
+    if (tag == 0xfffe)
     {
-        if (++numChunks > AudioFileProbe::maxChunks)
-        {
-            probe.damage = tooManyChunks();
-            return;
-        }
-
-        const auto type = in.readInt();
-        const auto chunkLength = (juce::uint32) in.readIntBigEndian();
-        const auto chunkEnd = in.getPosition() + chunkLength;
-
-        // The reader allocates it whole, at the size it declares.
-        if (type == chunkName ("INST") && ! fitsInFile (in, chunkLength, probe))
-            return;
-
-        if (type == chunkName ("FVER"))
-        {
-            hasVersion = true;
-            const auto version = in.readIntBigEndian();
-
-            if (version != 0 && version != (int) 0xa2805140)
-                break;
-        }
-        else if (type == chunkName ("COMM"))
-        {
-            hasFormat = true;
-            formatFieldsEnd = in.getPosition() + (chunkLength > 18 ? 22 : 18);
-            probe.numChannels = (juce::int64) (juce::uint32) in.readShortBigEndian();
-            probe.declaredFrames = in.readIntBigEndian();
-            probe.bitsPerSample = (juce::int64) (juce::uint32) in.readShortBigEndian();
-            bytesPerFrame = (int) (((juce::uint32) probe.numChannels * (juce::uint32) probe.bitsPerSample) >> 3);
-
-            // An 80-bit extended number, of which the reader takes the
-            // integer part for exponents up to 2^30.
-            juce::uint8 rate[10] = {};
-            in.read (rate, 10);
-
-            if ((rate[0] & 0x80) != 0 || rate[0] != 0x40 || rate[1] > 0x1c)
-                break;
-
-            const auto mantissa = juce::ByteOrder::bigEndianInt (rate + 2);
-            probe.sampleRate = (int) (mantissa >> (16414 - juce::ByteOrder::bigEndianShort (rate)));
-
-            if (chunkLength > 18)
-            {
-                compression = in.readInt();
-
-                static const int read[] = { chunkName ("NONE"), chunkName ("twos"), chunkName ("sowt"), chunkName ("fl32"), chunkName ("FL32") };
-
-                if (std::find (std::begin (read), std::end (read), compression) == std::end (read))
-                {
-                    probe.sampleRate = 0;
-                    break;
-                }
-            }
-        }
-        else if (type == chunkName ("SSND"))
-        {
-            probe.hasSampleData = true;
-            const auto offset = in.readIntBigEndian();
-            dataStart = in.getPosition() + 4 + offset;
-            probe.declaredFrames = bytesPerFrame > 0 ? std::min (probe.declaredFrames, (juce::int64) chunkLength / bytesPerFrame) : 0;
-        }
-        else if (type != chunkName ("MARK") && type != chunkName ("COMT") && type != chunkName ("INST") && type != chunkName ("basc")
-                 && type != chunkName ("cate"))
-        {
-            if ((hasVersion && probe.hasSampleData && hasFormat) || chunkEnd < in.getPosition() || in.isExhausted())
-                break;
-        }
-
-        in.setPosition (chunkEnd + (chunkEnd & 1));
+        format.hasChannelMask = true;
+        format.channelMask = littleEndian (chunk, 20, 4);
+        // The sub-format GUID starts with the tag; libsndfile checks the
+        // rest.
+        tag = (int) littleEndian (chunk, 24, 4);
     }
 
-    probe.framesHeld = framesWithin (fileSize, dataStart, bytesPerFrame, probe.declaredFrames);
-
-    // The format fields (18 bytes, and the compression type after them)
-    // must be in the file for the format to be told.
-    if (! hasFormat)
-        probe.damage = noFormat;
-    else if (formatFieldsEnd > fileSize)
-        probe.damage = cutShort;
-    else
-        probe.unreadableFormat = describeAiffCompression (compression, probe.bitsPerSample);
+    format.isFloat = tag == 3;
+    format.unreadable = describeWavFormatTag (tag, format.bitsPerSample);
+    return format;
 }
-} // namespace
 
-AudioFileProbe probeAudioFile (const juce::File& file)
+SampleFormat readAiffFormat (const juce::MemoryBlock& chunk, juce::uint32 chunkSize)
 {
-    AudioFileProbe probe;
-    juce::FileInputStream in (file);
+    SampleFormat format;
+    format.channels = bigEndian (chunk, 0, 2);
+    format.frames = bigEndian (chunk, 2, 4);
+    format.bitsPerSample = (int) bigEndian (chunk, 6, 2);
+    format.sampleRate = extendedToDouble (chunk, 8);
 
-    if (! in.openedOk())
-        return probe;
+    // libsndfile's reading of the size: padded to even, and byte-swapped
+    // when written the wrong way round.
+    auto size = (juce::uint64) chunkSize + (chunkSize & 1);
+    if (size > 0x10000 && (size & 0xffff) == 0)
+        size = juce::ByteOrder::swap ((juce::uint32) size);
 
-    const auto container = in.readInt();
-    in.skipNextBytes (4);
-    const auto kind = in.readInt();
-    in.setPosition (0);
-
-    if ((container == chunkName ("RIFF") || container == chunkName ("RF64")) && kind == chunkName ("WAVE"))
-    {
-        probe.container = AudioFileProbe::Container::wav;
-        probeWav (in, probe);
-    }
-    else if (container == chunkName ("FORM") && (kind == chunkName ("AIFF") || kind == chunkName ("AIFC")))
-    {
-        probe.container = AudioFileProbe::Container::aiff;
-        in.readInt(); // "FORM"
-        probeAiff (in, probe);
-    }
-
-    return probe;
+    const auto compression = size == 18 ? fourCC ("NONE") : size >= 22 ? bigEndian (chunk, 18, 4)
+                                                                       : 0;
+    format.isFloat = compression == fourCC ("fl32") || compression == fourCC ("FL32");
+    format.unreadable = describeAiffCompression (compression, format.bitsPerSample);
+    return format;
 }

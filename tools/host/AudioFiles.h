@@ -13,12 +13,14 @@ struct AudioClip
     juce::AudioChannelSet layout;
 };
 
-// Opens a WAV or AIFF file for reading in pieces. Returns null with a message
-// that names the cause: no such file, a folder, a file that may not be read,
-// a damaged header, a sample format that is not read, no samples at all, or
-// not WAV or AIFF. The reader's length is the frames the file holds, which
-// is less than its header declares when the file is cut short; `warning`
-// then says so with both counts.
+// Opens a WAV, RF64 or AIFF (AIFF-C) file for reading in pieces, through
+// libsndfile. Returns null with a message that names the cause: no such
+// file, a folder, a file that may not be read or is empty, a header cut
+// short or damaged, no channels or too many, a sample rate or a sample
+// format that is not read, no samples at all, or not WAV or AIFF. The
+// reader's length is the frames the file holds, which is less than its
+// header declares when the file is cut short; `warning` then says so with
+// both counts. Its samples are floats, as JUCE's readers scale them.
 std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, juce::String& error, juce::String* warning = nullptr);
 
 // Reads a WAV or AIFF file whole. Returns false with a message on failure.

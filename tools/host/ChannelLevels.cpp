@@ -1,5 +1,7 @@
 #include "ChannelLevels.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float floorDb = -100.0f;
@@ -73,8 +75,10 @@ std::vector<ChannelLevel> measureChannels (const AudioClip& clip)
 
 std::vector<ChannelLevel> measureChannels (juce::AudioFormatReader& reader)
 {
-    constexpr int chunkSamples = 65536;
+    // Pieces of at most 2^20 samples in all, whatever the number of
+    // channels (up to the 1024 that are read).
     const auto channels = (int) reader.numChannels;
+    const auto chunkSamples = std::clamp ((1 << 20) / std::max (1, channels), 1, 65536);
     juce::AudioBuffer<float> chunk (channels, chunkSamples);
     ChannelMeasure measure (channels);
 

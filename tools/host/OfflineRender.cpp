@@ -20,8 +20,27 @@ juce::String checkRenderSampleRate (double sampleRate)
     if (sampleRate >= minRenderSampleRate && sampleRate <= maxRenderSampleRate)
         return {};
 
-    return "its sample rate is " + juce::String ((juce::int64) std::llround (sampleRate)) + " Hz, and the plug-in runs at 8 kHz to 384 kHz only; "
-           + "resample to a rate from 8 kHz to 384 kHz";
+    // As an AIFF header may give it: not a number, infinite or a fraction
+    // too.
+    juce::String rate;
+
+    if (std::isnan (sampleRate))
+        rate = "not a number";
+    else if (std::isinf (sampleRate))
+        rate = sampleRate < 0 ? "minus infinity" : "infinite";
+    else if (std::abs (sampleRate) >= 1.0e18)
+        rate = juce::String (sampleRate, 6, true) + " Hz";
+    else if (sampleRate == std::floor (sampleRate))
+        rate = juce::String ((juce::int64) sampleRate) + " Hz";
+    else
+        rate = juce::String (sampleRate, 6).trimCharactersAtEnd ("0") + " Hz";
+
+    return sampleRateRefusal (rate);
+}
+
+juce::String sampleRateRefusal (const juce::String& rate)
+{
+    return "its sample rate is " + rate + ", and the plug-in runs at 8 kHz to 384 kHz only; resample to a rate from 8 kHz to 384 kHz";
 }
 
 RenderResult renderUpmix (juce::AudioPluginInstance& plugin,

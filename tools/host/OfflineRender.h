@@ -35,6 +35,8 @@ constexpr double maxRenderSampleRate = 384000.0;
 // Why a render cannot run at `sampleRate` ("its sample rate is 4000 Hz; ...
 // resample to a rate from 8 kHz to 384 kHz"), or empty when it can.
 juce::String checkRenderSampleRate (double sampleRate);
+// The same message for a rate that is described, e.g. "negative".
+juce::String sampleRateRefusal (const juce::String& rate);
 
 enum class RenderResult
 {

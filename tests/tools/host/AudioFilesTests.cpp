@@ -1,13 +1,18 @@
-#include "AudioFileProbe.h"
 #include "AudioFiles.h"
+#include "BoundedWork.h"
 #include "ChannelLevels.h"
+#include "CraftedAudio.h"
 #include "OfflineRender.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
+#include <iostream>
+#include <random>
+#include <sys/stat.h>
+
+using namespace crafted;
 
 namespace
 {
@@ -50,12 +55,18 @@ TEST (AudioFiles, SurroundWavKeepsItsChannelMaskAndSamples)
 
 TEST (AudioFiles, UnreadableFileIsReportedWithItsCause)
 {
-    juce::TemporaryFile temp (".wav");
-    temp.getFile().replaceWithText ("not audio");
-    const auto folder = temp.getFile().getParentDirectory();
+    const auto folder = makeScratchFolder ("lumeno-unreadable");
+    const auto text = folder.getChildFile ("text.wav");
+    text.replaceWithText ("not audio");
+    const auto empty = folder.getChildFile ("empty.wav");
+    empty.create();
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
     const std::pair<juce::File, const char*> cases[] = {
-        { temp.getFile(), "cannot read" },
+        { text, "as WAV or AIFF" },
+        { empty, ": the file is empty" },
+        { pipe, ": it is not a regular file" },
         { folder.getChildFile ("lumeno-missing.wav"), "no such file" },
         { folder, "is a folder" },
     };
@@ -67,97 +78,52 @@ TEST (AudioFiles, UnreadableFileIsReportedWithItsCause)
         EXPECT_FALSE (readAudioFile (file, clip, error));
         EXPECT_TRUE (error.contains (words)) << error;
     }
+
+    folder.deleteRecursively();
 }
-
-namespace
-{
-void appendLittle (juce::MemoryBlock& bytes, juce::uint32 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.append (&(const char&) (char) (value >> (8 * i)), 1);
-}
-
-void appendBig (juce::MemoryBlock& bytes, juce::uint32 value, int size)
-{
-    for (int i = size - 1; i >= 0; --i)
-        bytes.append (&(const char&) (char) (value >> (8 * i)), 1);
-}
-
-// A stereo WAV of four silent frames with the given format tag and sample
-// size; tag 0xfffe (extensible) carries `subTag` in its sub-format.
-juce::MemoryBlock wavFile (int tag, int bits, int subTag = 0)
-{
-    const auto extensible = tag == 0xfffe;
-    const auto frameBytes = 2u * (juce::uint32) bits / 8;
-    juce::MemoryBlock fmt, bytes;
-    appendLittle (fmt, (juce::uint32) tag, 2);
-    appendLittle (fmt, 2, 2);
-    appendLittle (fmt, 48000, 4);
-    appendLittle (fmt, 48000 * frameBytes, 4);
-    appendLittle (fmt, frameBytes, 2);
-    appendLittle (fmt, (juce::uint32) bits, 2);
-
-    if (extensible)
-    {
-        appendLittle (fmt, 22, 2);
-        appendLittle (fmt, (juce::uint32) bits, 2);
-        appendLittle (fmt, 3, 4); // front left and right
-        appendLittle (fmt, (juce::uint32) subTag, 4);
-        fmt.append ("\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 12);
-    }
-
-    bytes.append ("RIFF", 4);
-    appendLittle (bytes, (juce::uint32) (4 + 8 + fmt.getSize() + 8 + 4 * frameBytes), 4);
-    bytes.append ("WAVEfmt ", 8);
-    appendLittle (bytes, (juce::uint32) fmt.getSize(), 4);
-    bytes.append (fmt.getData(), fmt.getSize());
-    bytes.append ("data", 4);
-    appendLittle (bytes, 4 * frameBytes, 4);
-    bytes.setSize (bytes.getSize() + 4 * frameBytes, true);
-    return bytes;
-}
-
-// The same as AIFF-C, with a compression type.
-juce::MemoryBlock aifcFile (const char* compression, int bits)
-{
-    const auto frameBytes = 2u * (juce::uint32) bits / 8;
-    juce::MemoryBlock bytes;
-    bytes.append ("FORM", 4);
-    appendBig (bytes, 4 + 8 + 24 + 8 + 8 + 4 * frameBytes, 4);
-    bytes.append ("AIFCCOMM", 8);
-    appendBig (bytes, 24, 4);
-    appendBig (bytes, 2, 2);
-    appendBig (bytes, 4, 4);
-    appendBig (bytes, (juce::uint32) bits, 2);
-    bytes.append ("\x40\x0e\xbb\x80\x00\x00\x00\x00\x00\x00", 10); // 48000 Hz
-    bytes.append (compression, 4);
-    bytes.append ("\0\0", 2); // the compression's name: empty, padded
-    bytes.append ("SSND", 4);
-    appendBig (bytes, 8 + 4 * frameBytes, 4);
-    bytes.setSize (bytes.getSize() + 8 + 4 * frameBytes, true);
-    return bytes;
-}
-} // namespace
 
 TEST (AudioFiles, HeaderDecidesTheFormatAndASampleFormatThatIsNotReadIsNamed)
 {
     const std::pair<juce::MemoryBlock, const char*> cases[] = {
         // Read: the refusal must not reach these.
+        { wavFile (1, 8), nullptr },
         { wavFile (1, 16), nullptr },
         { wavFile (1, 24), nullptr },
+        { wavFile (1, 32), nullptr },
         { wavFile (3, 32), nullptr },
+        { wavFile (0xfffe, 24, 1), nullptr },
         { wavFile (0xfffe, 32, 3), nullptr },
+        { rf64File (stereo16Format(), zeros (16)), nullptr },
+        { aifcFile (nullptr, 8), nullptr },
+        { aifcFile (nullptr, 32), nullptr },
+        { aifcFile ("NONE", 24), nullptr },
+        { aifcFile ("twos", 16), nullptr },
         { aifcFile ("sowt", 16), nullptr },
         { aifcFile ("fl32", 32), nullptr },
+        { aifcFile ("FL32", 32), nullptr },
 
         // Not read, named.
         { wavFile (3, 64), "64-bit float" },
         { wavFile (0xfffe, 64, 3), "64-bit float" },
+        { wavFile (3, 16), "16-bit float" },
         { wavFile (1, 12), "12-bit integer" },
+        { wavFile (1, 20), "20-bit integer" },
         { wavFile (6, 8), "A-law" },
+        { wavFile (7, 8), "mu-law" },
+        { wavFile (2, 4), "ADPCM" },
+        { wavFile (0x1234, 16), "WAVE format tag 0x1234" },
+        { wavFile (0xfffe, 16, 0x1234), "of a WAVE_FORMAT_EXTENSIBLE sub-format that is not known" },
+        { rf64File (chunk ("fmt ", wavFormat (3, 2, 48000, 64)), zeros (64)), "64-bit float" },
         { aifcFile ("fl64", 64), "64-bit float" },
+        { aifcFile ("ulaw", 16), "mu-law" },
         { aifcFile ("NONE", 20), "20-bit integer" },
+        { aifcFile (nullptr, 40), "40-bit integer" },
         { aifcFile ("ima4", 16), "AIFF-C compression 'ima4'" },
+        { aifcFile ("xyzw", 16), "AIFF-C compression 'xyzw'" },
+        // A float type holds floats of its own size: a sample size that
+        // says otherwise is refused, never read as either.
+        { aifcFile ("fl32", 16), "32-bit float with a sample size of 16 bits" },
+        { aifcFile ("FL32", 12), "32-bit float with a sample size of 12 bits" },
     };
 
     for (const auto& [bytes, format] : cases)
@@ -255,193 +221,262 @@ TEST (ChannelLevels, SurroundChannelsAreNamedAndMeasured)
 
 namespace
 {
-// A chunk as it is written: its id, the size its header declares, and the
-// bytes that follow, with a pad byte after an odd size unless left out.
-struct Chunk
-{
-    const char* id;
-    juce::uint32 declaredSize;
-    juce::MemoryBlock body;
-    bool pad = true;
-};
+// The bounds of reading one file of up to a few KB (a few milliseconds of
+// CPU and a few hundred KB): they tell a hang or a blow-up from normal work,
+// with wide headroom for the sanitizer build, which is slower, has larger
+// stack frames and keeps freed memory in quarantine (so that its memory
+// bound holds for single files, not over thousands).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double cpuBoundSeconds = 8.0;
+constexpr size_t stackBound = 1024 * 1024;
+constexpr long memoryBoundKiB = 4 * 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyFiles = false;
+#else
+constexpr double cpuBoundSeconds = 2.0;
+constexpr size_t stackBound = 256 * 1024;
+constexpr long memoryBoundKiB = 64 * 1024;
+constexpr bool memoryBoundHoldsOverManyFiles = true;
+#endif
 
-juce::MemoryBlock zeros (size_t size)
-{
-    juce::MemoryBlock bytes;
-    bytes.setSize (size, true);
-    return bytes;
-}
+// Wall-clock seconds after which a file's reading hangs; the fuzz's
+// thousands of files in one thread.
+constexpr double hangSeconds = std::max (60.0, 10.0 * cpuBoundSeconds);
+constexpr double fuzzHangSeconds = 1200.0;
 
-// The 16 bytes of a WAV format chunk.
-juce::MemoryBlock wavFormat (int tag, int channels, juce::uint32 rate, int bits)
+// Opens the file and reads all it holds, as `levels` does.
+std::unique_ptr<juce::AudioFormatReader> openAndReadAll (const juce::File& file, juce::String& error, juce::String& warning)
 {
-    juce::MemoryBlock fmt;
-    appendLittle (fmt, (juce::uint32) tag, 2);
-    appendLittle (fmt, (juce::uint32) channels, 2);
-    appendLittle (fmt, rate, 4);
-    appendLittle (fmt, rate * (juce::uint32) (channels * bits / 8), 4);
-    appendLittle (fmt, (juce::uint32) (channels * bits / 8), 2);
-    appendLittle (fmt, (juce::uint32) bits, 2);
-    return fmt;
-}
+    auto reader = openAudioFile (file, error, &warning);
 
-Chunk stereo16Format (juce::uint32 rate = 48000)
-{
-    return { "fmt ", 16, wavFormat (1, 2, rate, 16) };
-}
-
-// A RIFF/WAVE (or FORM/AIFF, big-endian) file of the given chunks; the
-// container's size covers them unless given.
-juce::MemoryBlock container (const char* magic, const char* kind, const std::vector<Chunk>& chunks, std::optional<juce::uint32> size = {})
-{
-    const auto big = std::strcmp (magic, "FORM") == 0;
-    juce::MemoryBlock body;
-
-    for (const auto& chunk : chunks)
+    if (reader != nullptr)
     {
-        body.append (chunk.id, 4);
-        (big ? appendBig : appendLittle) (body, chunk.declaredSize, 4);
-        body.append (chunk.body.getData(), chunk.body.getSize());
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, 4096);
 
-        if (chunk.pad && chunk.body.getSize() % 2 == 1)
-            body.append ("", 1);
+        for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
+            reader->read (&audio, 0, 4096, start, true, true);
     }
 
-    juce::MemoryBlock bytes;
-    bytes.append (magic, 4);
-    (big ? appendBig : appendLittle) (bytes, size.value_or ((juce::uint32) body.getSize() + 4), 4);
-    bytes.append (kind, 4);
-    bytes.append (body.getData(), body.getSize());
-    return bytes;
+    return reader;
 }
 
-// An AIFF COMM chunk: stereo 16-bit at 48 kHz with the given frame count.
-Chunk aiffFormat (juce::uint32 frames)
+juce::uint32 bitsOf (float value)
 {
-    juce::MemoryBlock comm;
-    appendBig (comm, 2, 2);
-    appendBig (comm, frames, 4);
-    appendBig (comm, 16, 2);
-    comm.append ("\x40\x0e\xbb\x80\x00\x00\x00\x00\x00\x00", 10);
-    return { "COMM", 18, comm };
+    juce::uint32 bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
 }
 
-// An SSND chunk declaring `declaredBytes` of samples and holding `heldBytes`.
-Chunk aiffSamples (juce::uint32 declaredBytes, size_t heldBytes)
+// The samples of the file as JUCE's own reader of its format reads them,
+// or an empty buffer when it cannot.
+juce::AudioBuffer<float> readWithJuce (const juce::File& file, bool isAiff)
 {
-    auto body = zeros (8 + heldBytes);
-    return { "SSND", 8 + declaredBytes, body };
-}
-
-std::unique_ptr<juce::AudioFormatReader> libraryReader (const juce::File& file)
-{
-    const auto isAiff = file.loadFileAsString().startsWith ("FORM");
     std::unique_ptr<juce::AudioFormat> format;
     format = isAiff ? std::unique_ptr<juce::AudioFormat> (new juce::AiffAudioFormat()) : std::make_unique<juce::WavAudioFormat>();
-    return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (file.createInputStream().release(), true));
-}
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (file.createInputStream().release(), true));
 
-// 64 chunks in all with the format and the data chunks, or `extra` more.
-std::vector<Chunk> manyChunks (Chunk format, Chunk data, int extra)
-{
-    std::vector<Chunk> chunks { std::move (format) };
+    if (reader == nullptr)
+        return {};
 
-    for (int i = 0; i < AudioFileProbe::maxChunks - 2 + extra; ++i)
-        chunks.push_back ({ "JUNK", 2, zeros (2) });
-
-    chunks.push_back (std::move (data));
-    return chunks;
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
 }
 } // namespace
 
-// The probe walks a header as the format library's reader does: for every
-// file the library reads, both report the same rate, channels, sample size
-// and length. Only the frames the file holds are read, and a file that holds
-// none, or a header that cannot be judged, is refused with the cause.
-TEST (AudioFiles, ProbeAgreesWithTheLibraryAndOnlyFramesTheFileHoldsAreRead)
+// libsndfile reads every sample format that is read to the very floats that
+// JUCE's readers, which the offline host used before, give: integers scaled
+// by 2^-(bits - 1), floats as they are, in both byte orders and containers.
+TEST (AudioFiles, SamplesReadAsJucesReadersReadThem)
 {
+    std::mt19937 random (31);
+    const auto randomBytes = [&random] (size_t size)
+    {
+        juce::MemoryBlock bytes (size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (char) (random() & 0xff);
+        return bytes;
+    };
+    // Floats up to twice full scale, in either byte order.
+    const auto randomFloats = [&random] (size_t count, bool bigEndian)
+    {
+        juce::MemoryBlock bytes;
+        std::uniform_real_distribution<float> value (-2.0f, 2.0f);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto bits = bitsOf (value (random));
+            (bigEndian ? appendBig : appendLittle) (bytes, bits, 4);
+        }
+        return bytes;
+    };
+
+    constexpr int frames = 3000;
     struct Case
     {
         const char* name;
         juce::MemoryBlock bytes;
-        juce::int64 declared, held;
-        const char* refusal; // nullptr when read
     };
 
-    // RF64 with the given data size in its ds64 chunk.
-    const auto rf64 = [] (juce::uint64 dataSize)
+    std::vector<Case> cases;
+    for (const auto bits : { 8, 16, 24, 32 })
     {
-        auto bytes = container ("RF64", "WAVE", { { "ds64", 28, zeros (28) }, stereo16Format(), { "data", 0xffffffff, zeros (400) } }, 0xffffffff);
+        const auto samples = randomBytes ((size_t) frames * 2 * (size_t) bits / 8);
+        cases.push_back ({ "WAV integer", wavFile (1, bits, 1, frames, samples) });
+        cases.push_back ({ "WAV extensible integer", wavFile (0xfffe, bits, 1, frames, samples) });
+        cases.push_back ({ "AIFF", aifcFile (nullptr, bits, samples) });
+        cases.push_back ({ "AIFF-C NONE", aifcFile ("NONE", bits, samples) });
+        cases.push_back ({ "AIFF-C twos", aifcFile ("twos", bits, samples) });
+        cases.push_back ({ "AIFF-C sowt", aifcFile ("sowt", bits, samples) });
+        cases.push_back ({ "RF64 integer", rf64File (chunk ("fmt ", wavFormat (1, 2, 48000, bits)), samples) });
+    }
 
-        for (const auto [offset, value] : { std::pair { 20, dataSize + 100 }, std::pair { 28, dataSize } })
-            for (int i = 0; i < 8; ++i)
-                static_cast<char*> (bytes.getData())[offset + i] = (char) (value >> (8 * i));
-
-        return bytes;
-    };
-    constexpr auto maxBytes = (juce::uint64) AudioFileProbe::maxDeclaredBytes;
-
-    auto cutHeader = container ("RIFF", "WAVE", { stereo16Format() });
-    cutHeader.setSize (30);
-
-    const Case cases[] = {
-        { "whole", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) } }), 100, 100, nullptr },
-        { "cut short", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (100) } }), 100, 25, nullptr },
-        { "200 MB declared", container ("RIFF", "WAVE", { stereo16Format(), { "data", 200000000, zeros (1024) } }), 50000000, 256, nullptr },
-        { "RF64 of 2^40 bytes", rf64 ((juce::uint64) 1 << 40), (juce::int64) 1 << 38, 100, nullptr },
-        { "RF64 at the size limit", rf64 (maxBytes), (juce::int64) (maxBytes / 4), 100, nullptr },
-        { "RF64 past the size limit", rf64 (maxBytes + 1), 0, 0, "its header declares more than 1152921504606846976 bytes of samples" },
-        { "rate 2^31 - 1", container ("RIFF", "WAVE", { stereo16Format (0x7fffffff), { "data", 400, zeros (400) } }), 100, 100, nullptr },
-        { "header only", container ("RIFF", "WAVE", { stereo16Format(), { "data", 576000, {} } }), 144000, 0, "it holds no samples; its header declares 144000 samples, but the file ends before them" },
-        { "no data chunk", container ("RIFF", "WAVE", { stereo16Format() }), 0, 0, "it holds no samples; it has no sample data chunk" },
-        // Without its pad byte the odd chunk hides the data chunk from the
-        // reader, which skips one byte too many.
-        { "odd chunk unpadded", container ("RIFF", "WAVE", { stereo16Format(), { "LIST", 3, zeros (3), false }, { "data", 400, zeros (400) } }), 0, 0, "no sample data chunk" },
-        { "data before format", container ("RIFF", "WAVE", { { "data", 400, zeros (400) }, stereo16Format() }), 0, 0, "it holds no samples" },
-        { "RIFF size short of data", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) } }, 28), 0, 0, "no sample data chunk" },
-        { "empty unknown chunk", container ("RIFF", "WAVE", { stereo16Format(), { "JUNK", 0, {} }, { "data", 400, zeros (400) } }), 0, 0, "no sample data chunk" },
-        { "30-byte header", cutHeader, 0, 0, "the file ends within its header; it is cut short" },
-        { "bext chunk up to the end", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) }, { "bext", 10, zeros (10) } }), 100, 100, nullptr },
-        { "bext chunk one byte past the end", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (400) }, { "bext", 11, zeros (10), false } }), 100, 0, "a chunk of its header runs past the end of the file" },
-        { "64 chunks", container ("RIFF", "WAVE", manyChunks (stereo16Format(), { "data", 400, zeros (400) }, 0)), 100, 100, nullptr },
-        { "65 chunks", container ("RIFF", "WAVE", manyChunks (stereo16Format(), { "data", 400, zeros (400) }, 1)), 0, 0, "its header has more than 64 chunks" },
-
-        { "AIFF whole", container ("FORM", "AIFF", { aiffFormat (100), aiffSamples (400, 400) }), 100, 100, nullptr },
-        { "AIFF cut short", container ("FORM", "AIFF", { aiffFormat (100), aiffSamples (400, 100) }), 100, 25, nullptr },
-        // The reader counts the SSND chunk's 8 bytes of offset and block
-        // size as two frames more.
-        { "AIFF frames beyond SSND", container ("FORM", "AIFF", { aiffFormat (1000), aiffSamples (400, 400) }), 102, 100, nullptr },
-        { "AIFF 64 chunks", container ("FORM", "AIFF", manyChunks (aiffFormat (100), aiffSamples (400, 400), 0)), 100, 100, nullptr },
-        { "AIFF 65 chunks", container ("FORM", "AIFF", manyChunks (aiffFormat (100), aiffSamples (400, 400), 1)), 100, 0, "its header has more than 64 chunks" },
-    };
+    const auto littleFloats = randomFloats (frames * 2, false), bigFloats = randomFloats (frames * 2, true);
+    cases.push_back ({ "WAV float", wavFile (3, 32, 1, frames, littleFloats) });
+    cases.push_back ({ "WAV extensible float", wavFile (0xfffe, 32, 3, frames, littleFloats) });
+    cases.push_back ({ "RF64 float", rf64File (chunk ("fmt ", wavFormat (3, 2, 48000, 32)), littleFloats) });
+    cases.push_back ({ "AIFF-C fl32", aifcFile ("fl32", 32, bigFloats) });
+    cases.push_back ({ "AIFF-C FL32", aifcFile ("FL32", 32, bigFloats) });
 
     for (const auto& c : cases)
     {
-        const juce::TemporaryFile temp (".wav");
+        const auto isAiff = std::memcmp (c.bytes.getData(), "FORM", 4) == 0;
+        const juce::TemporaryFile temp (isAiff ? ".aiff" : ".wav");
         ASSERT_TRUE (temp.getFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        const auto probe = probeAudioFile (temp.getFile());
+        const auto bits = juce::String (c.bytes.getSize() / (frames * 2) * 8);
 
-        if (c.refusal == nullptr || probe.damage.isEmpty())
+        const auto expected = readWithJuce (temp.getFile(), isAiff);
+        ASSERT_EQ (expected.getNumSamples(), frames) << c.name << " " << bits;
+
+        AudioClip clip;
+        juce::String error;
+        ASSERT_TRUE (readAudioFile (temp.getFile(), clip, error)) << c.name << " " << bits << ": " << error;
+        ASSERT_EQ (clip.audio.getNumChannels(), 2);
+        ASSERT_EQ (clip.audio.getNumSamples(), frames) << c.name << " " << bits;
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (clip.audio.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * frames), 0) << c.name << " " << bits << " channel " << ch;
+
+        // Read in pieces from anywhere, the same.
+        const auto reader = openAudioFile (temp.getFile(), error);
+        ASSERT_NE (reader, nullptr) << error;
+        juce::AudioBuffer<float> piece (2, 777);
+
+        for (const juce::int64 start : { (juce::int64) 1000, (juce::int64) 0, (juce::int64) frames - 300 })
         {
-            const auto library = libraryReader (temp.getFile());
-            ASSERT_NE (library, nullptr) << c.name;
-            EXPECT_EQ (probe.sampleRate, library->sampleRate) << c.name;
-            EXPECT_EQ (probe.numChannels, (juce::int64) library->numChannels) << c.name;
-            EXPECT_EQ (probe.bitsPerSample, (juce::int64) library->bitsPerSample) << c.name;
-            EXPECT_EQ (probe.declaredFrames, library->lengthInSamples) << c.name;
+            piece.clear();
+            reader->read (&piece, 0, piece.getNumSamples(), start, true, true);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < piece.getNumSamples(); ++i)
+                {
+                    const auto want = start + i < frames ? expected.getSample (ch, (int) start + i) : 0.0f;
+                    ASSERT_EQ (bitsOf (piece.getSample (ch, i)), bitsOf (want)) << c.name << " " << bits << " from " << start << " at " << i;
+                }
         }
+    }
+}
 
-        EXPECT_EQ (probe.declaredFrames, c.declared) << c.name;
-        EXPECT_EQ (probe.framesHeld, c.held) << c.name;
+// Only the frames that the file holds are read, and a file that holds none,
+// or a header that is damaged, is refused with the cause. Each file, the
+// crafted ones that earlier readers crashed or hung on included, is read or
+// refused within a CPU-time bound far above the milliseconds it takes.
+TEST (AudioFiles, OnlyFramesTheFileHoldsAreReadAndDamagedHeadersAreRefused)
+{
+    struct Case
+    {
+        juce::String name;
+        juce::MemoryBlock bytes;
+        juce::int64 declared, held;
+        juce::String refusal; // empty when read
+        juce::String renderRefusal;
+    };
 
+    constexpr auto maxBytes = (juce::uint64) 1 << 62;
+
+    auto cutHeader = container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)) });
+    cutHeader.setSize (30);
+
+    // Chunks before the samples: 1,000 are read, 20,000 (200 KB of chunk
+    // headers) are more than libsndfile reads.
+    const auto manyChunks = [] (int count)
+    {
+        std::vector<Chunk> chunks { stereo16Format() };
+        for (int i = 0; i < count; ++i)
+            chunks.push_back (chunk ("JUNK", zeros (2)));
+        chunks.push_back (chunk ("data", zeros (400)));
+        return container ("RIFF", "WAVE", chunks);
+    };
+
+    std::vector<Case> cases = {
+        { "whole", container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)) }), 100, 100, {}, {} },
+        { "cut short", container ("RIFF", "WAVE", { stereo16Format(), { "data", 400, zeros (100) } }), 100, 25, {}, {} },
+        { "200 MB declared", container ("RIFF", "WAVE", { stereo16Format(), { "data", 200000000, zeros (1024) } }), 50000000, 256, {}, {} },
+        { "RF64 of 2^40 bytes", rf64File (stereo16Format(), zeros (400), (juce::uint64) 1 << 40), (juce::int64) 1 << 38, 100, {}, {} },
+        { "RF64 at the size limit", rf64File (stereo16Format(), zeros (400), maxBytes), (juce::int64) (maxBytes / 4), 100, {}, {} },
+        { "RF64 past the size limit", rf64File (stereo16Format(), zeros (400), maxBytes + 1), 0, 0, "its header declares more than 4611686018427387904 bytes of samples", {} },
+        { "RF64 of 2^64 - 1 bytes", rf64File (stereo16Format(), zeros (400), ~(juce::uint64) 0), 0, 0, "its header declares more than 4611686018427387904 bytes of samples", {} },
+        { "rate 2^31 - 1", container ("RIFF", "WAVE", { stereo16Format (0x7fffffff), chunk ("data", zeros (400)) }), 100, 100, {}, "its sample rate is 2147483647 Hz" },
+        { "rate 2^31", container ("RIFF", "WAVE", { stereo16Format (0x80000000), chunk ("data", zeros (400)) }), 0, 0, "its sample rate is 2147483648 Hz", {} },
+        { "header only", container ("RIFF", "WAVE", { stereo16Format(), { "data", 576000, {} } }), 144000, 0, "it holds no samples; its header declares 144000 samples, but the file ends before them", {} },
+        { "no data chunk", container ("RIFF", "WAVE", { stereo16Format() }), 0, 0, "it holds no samples; it has no sample data chunk", {} },
+        { "data before format", container ("RIFF", "WAVE", { chunk ("data", zeros (400)), stereo16Format() }), 0, 0, "its header has no format chunk", {} },
+        { "30-byte header", cutHeader, 0, 0, "the file ends within its header; it is cut short", {} },
+        { "RIFF size short of data", container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)) }, 28), 100, 100, {}, {} },
+        { "empty unknown chunk", container ("RIFF", "WAVE", { stereo16Format(), chunk ("JUNK", {}), chunk ("data", zeros (400)) }), 100, 100, {}, {} },
+        { "bext chunk one byte past the end", container ("RIFF", "WAVE", { stereo16Format(), chunk ("data", zeros (400)), { "bext", 11, zeros (10), false } }), 100, 100, {}, {} },
+        { "1000 chunks before the samples", manyChunks (1000), 100, 100, {}, {} },
+        { "20000 chunks before the samples", manyChunks (20000), 0, 0, "its header has more chunks before its samples than are read", {} },
+
+        { "AIFF whole", container ("FORM", "AIFF", { aiffFormat (100), aiffSamples (400, 400) }), 100, 100, {}, {} },
+        // The COMM chunk's frame count bounds the frames read.
+        { "AIFF frames beyond SSND", container ("FORM", "AIFF", { aiffFormat (1000), aiffSamples (400, 400) }), 1000, 100, {}, {} },
+        { "AIFF frames short of SSND", container ("FORM", "AIFF", { aiffFormat (60), aiffSamples (400, 400) }), 60, 60, {}, {} },
+        { "AIFF at 44100.5 Hz", container ("FORM", "AIFF", { aiffFormat (100, 16, nullptr, "\x40\x0e\xac\x44\x80\x00\x00\x00\x00\x00"), aiffSamples (400, 400) }), 100, 100, {}, {} },
+    };
+
+    // Of 100 frames each, when read.
+    for (auto& c : craftedFiles())
+        cases.push_back ({ c.name, c.bytes, c.framesRead > 0 ? 100 : 0, c.framesRead, c.refusal, c.renderRefusal });
+
+    // All read in one bounded run (the sanitizer build's measure of memory
+    // is slow), each file's CPU time on its own.
+    struct Result
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
         juce::String error, warning;
-        const auto reader = openAudioFile (temp.getFile(), error, &warning);
+        double cpuSeconds = 0.0;
+    };
 
-        if (c.refusal != nullptr)
+    const auto folder = makeScratchFolder ("lumeno-crafted-audio");
+    std::vector<Result> results (cases.size());
+    const auto usage = runBounded ([&]
+                                   {
+                                       for (size_t i = 0; i < cases.size(); ++i)
+                                       {
+                                           const auto file = folder.getChildFile ("file" + juce::String (i));
+                                           file.replaceWithData (cases[i].bytes.getData(), cases[i].bytes.getSize());
+                                           const auto start = threadCpuSeconds();
+                                           results[i].reader = openAndReadAll (file, results[i].error, results[i].warning);
+                                           results[i].cpuSeconds = threadCpuSeconds() - start;
+                                       } },
+                                   stackBound,
+                                   hangSeconds,
+                                   "Reading crafted audio files");
+    EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+    folder.deleteRecursively();
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& reader = results[i].reader;
+        const auto& error = results[i].error;
+        const auto& warning = results[i].warning;
+        EXPECT_LT (results[i].cpuSeconds, cpuBoundSeconds) << c.name;
+
+        if (c.refusal.isNotEmpty())
         {
             EXPECT_EQ (reader, nullptr) << c.name;
             EXPECT_TRUE (error.contains (c.refusal)) << c.name << ": " << error;
-            EXPECT_FALSE (error.contains ("-bit")) << c.name << ": " << error;
+            EXPECT_FALSE (error.contains ("-bit") && ! c.refusal.contains ("-bit")) << c.name << ": " << error;
             continue;
         }
 
@@ -452,19 +487,180 @@ TEST (AudioFiles, ProbeAgreesWithTheLibraryAndOnlyFramesTheFileHoldsAreRead)
         if (c.held < c.declared)
             EXPECT_TRUE (warning.contains ("declares " + juce::String (c.declared) + " samples, but the file holds " + juce::String (c.held) + ";"))
                 << c.name << ": " << warning;
+
+        const auto rateError = checkRenderSampleRate (reader->sampleRate);
+        EXPECT_EQ (rateError.isNotEmpty(), c.renderRefusal.isNotEmpty()) << c.name << ": " << rateError;
+        EXPECT_TRUE (rateError.contains (c.renderRefusal)) << c.name << ": " << rateError;
     }
+}
+
+// A few thousand mutations of the headers of small valid WAV, RF64, AIFF
+// and AIFF-C files: each is read no longer than the samples its bytes hold,
+// or refused, within the bounds; never a crash (the sanitizer build runs it
+// too), a hang or an allocation beyond the bound.
+TEST (AudioFiles, HeaderFuzzReadsNoMoreThanTheFileHoldsOrRefuses)
+{
+    constexpr int mutationsPerSeed = 500;
+    const auto samples = [] (size_t bytes)
+    {
+        juce::MemoryBlock block (bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            block[i] = (char) (i * 37);
+        return block;
+    };
+
+    juce::MemoryBlock list;
+    list.append ("INFOISFT", 8);
+    appendLittle (list, 6, 4);
+    list.append ("Lumen\0", 6);
+    juce::MemoryBlock mark;
+    appendBig (mark, 1, 2);
+    appendBig (mark, 1, 2);
+    appendBig (mark, 10, 4);
+    mark.append ("\x02"
+                 "ab\0",
+                 4);
+    juce::MemoryBlock version;
+    appendBig (version, 0xa2805140, 4);
+
+    const juce::MemoryBlock seeds[] = {
+        container ("RIFF", "WAVE", { stereo16Format(), chunk ("LIST", list), chunk ("data", samples (400)) }),
+        container ("RIFF", "WAVE", { chunk ("fmt ", wavFormat (0xfffe, 2, 44100, 32, 3)), chunk ("data", samples (800)) }),
+        rf64File (chunk ("fmt ", wavFormat (1, 2, 96000, 24)), samples (600)),
+        container ("FORM", "AIFF", { aiffFormat (100), chunk ("MARK", mark), aiffSamples (400, 400, samples (400)) }),
+        container ("FORM", "AIFC", { chunk ("FVER", version), aiffFormat (100, 16, "sowt"), aiffSamples (400, 400, samples (400)) }),
+        container ("FORM", "AIFC", { chunk ("FVER", version), aiffFormat (50, 32, "fl32"), aiffSamples (400, 400) }),
+    };
+
+    const auto folder = makeScratchFolder ("lumeno-header-fuzz");
+    const auto file = folder.getChildFile ("fuzzed");
+    std::mt19937 random (2024);
+    int read = 0, refused = 0, failures = 0;
+    double slowestCpuSeconds = 0.0;
+
+    const auto fuzz = [&]
+    {
+        for (const auto& seed : seeds)
+        {
+            for (int m = 0; m < mutationsPerSeed && failures < 10; ++m)
+            {
+                auto bytes = seed;
+                const auto mutations = 1 + (int) (random() % 4);
+
+                for (int i = 0; i < mutations && bytes.getSize() > 16; ++i)
+                {
+                    auto* data = static_cast<juce::uint8*> (bytes.getData());
+                    // In the header: the bytes before the samples.
+                    const auto headerEnd = std::min<size_t> (bytes.getSize(), 120);
+                    const auto at = 4 + random() % (headerEnd - 8);
+
+                    switch (random() % 6)
+                    {
+                        case 0: // a random byte
+                            data[at] = (juce::uint8) random();
+                            break;
+                        case 1: // a field of 2 or 4 bytes at an extreme
+                        case 2:
+                        {
+                            static const juce::uint32 extremes[] = { 0, 1, 2, 0x7f, 0x80, 0xff, 0xffff, 0x7fffffff, 0x80000000, 0xffffffff };
+                            const auto value = random() % 3 == 0 ? (juce::uint32) random() : extremes[random() % std::size (extremes)];
+                            const auto width = random() % 2 == 0 ? 2 : 4;
+                            for (int b = 0; b < width && at + (size_t) b < bytes.getSize(); ++b)
+                                data[at + (size_t) b] = (juce::uint8) (value >> (8 * (random() % 2 == 0 ? b : width - 1 - b)));
+                            break;
+                        }
+                        case 3: // cut short
+                            bytes.setSize (12 + random() % (bytes.getSize() - 12));
+                            break;
+                        case 4: // a chunk header of any size inserted
+                        {
+                            juce::MemoryBlock inserted;
+                            inserted.append (random() % 2 == 0 ? "LIST" : random() % 2 == 0 ? "data"
+                                                                                            : "COMM",
+                                             4);
+                            appendLittle (inserted, random(), 4);
+                            inserted.append ("adtl", 4);
+                            bytes.insert (inserted.getData(), inserted.getSize(), 12 + random() % (headerEnd - 12));
+                            break;
+                        }
+                        default: // bytes swapped
+                            std::swap (data[at], data[4 + random() % (headerEnd - 8)]);
+                            break;
+                    }
+                }
+
+                if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+                {
+                    ++failures;
+                    ADD_FAILURE() << "cannot write " << file.getFullPathName();
+                    continue;
+                }
+
+                const auto start = threadCpuSeconds();
+                juce::String error, warning;
+                const auto reader = openAndReadAll (file, error, warning);
+                slowestCpuSeconds = std::max (slowestCpuSeconds, threadCpuSeconds() - start);
+
+                if (reader == nullptr)
+                {
+                    ++refused;
+                    continue;
+                }
+
+                ++read;
+                // The container's header and the data chunk's come before
+                // the samples.
+                const auto sampleBytes = reader->lengthInSamples * (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+
+                if (reader->lengthInSamples <= 0 || sampleBytes > (juce::int64) bytes.getSize() - 20)
+                {
+                    ++failures;
+                    ADD_FAILURE() << "seed " << (&seed - seeds) << ", mutation " << m << ": " << reader->lengthInSamples << " frames of "
+                                  << reader->numChannels << " x " << reader->bitsPerSample << " bits from a file of " << bytes.getSize() << " bytes";
+                }
+            }
+        }
+    };
+
+    const auto usage = runBounded (fuzz, stackBound, fuzzHangSeconds, "The header fuzz");
+    EXPECT_LT (slowestCpuSeconds, cpuBoundSeconds);
+
+    if (memoryBoundHoldsOverManyFiles)
+        EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
+
+    // Both ways, many times.
+    EXPECT_GT (read, 100);
+    EXPECT_GT (refused, 100);
+    EXPECT_EQ (failures, 0);
+    std::cout << read << " read, " << refused << " refused, slowest " << slowestCpuSeconds << " s of CPU\n";
+    folder.deleteRecursively();
 }
 
 TEST (AudioFiles, RendersRunFrom8To384Kilohertz)
 {
-    const std::pair<double, bool> cases[] = { { 7999.0, false }, { 8000.0, true }, { 384000.0, true }, { 384001.0, false } };
+    const std::pair<double, const char*> cases[] = {
+        { 7999.0, "its sample rate is 7999 Hz" },
+        { 8000.0, nullptr },
+        { 44100.0, nullptr },
+        { 384000.0, nullptr },
+        { 384001.0, "its sample rate is 384001 Hz" },
+        { 0.0, "its sample rate is 0 Hz" },
+        { 0.5, "its sample rate is 0.5 Hz" },
+        { -44100.0, "its sample rate is -44100 Hz" },
+        { std::nan (""), "its sample rate is not a number" },
+        { HUGE_VAL, "its sample rate is infinite" },
+        { 1.0e300, "its sample rate is 1.000000e+300 Hz" },
+    };
 
-    for (const auto& [rate, runs] : cases)
+    for (const auto& [rate, words] : cases)
     {
         const auto error = checkRenderSampleRate (rate);
-        EXPECT_EQ (error.isEmpty(), runs) << rate;
+        EXPECT_EQ (error.isEmpty(), words == nullptr) << rate;
 
-        if (! runs)
+        if (words != nullptr)
+        {
+            EXPECT_TRUE (error.contains (words)) << error;
             EXPECT_TRUE (error.contains ("resample to a rate from 8 kHz to 384 kHz")) << error;
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "AudioFiles.h"
 #include "ChildRun.h"
+#include "CraftedAudio.h"
 #include "DemoClip.h"
 #include "PluginLoader.h"
 #include "ScratchFolder.h"
@@ -601,6 +602,80 @@ TEST_F (CommandLine, RenderWhoseProgressPipeClosesLeavesNoTemporaryFile)
     EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGPIPE) << "status " << status;
     EXPECT_EQ (output.loadFileAsString(), "earlier");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+// The crafted files that earlier readers crashed, hung or blew up on, read
+// by `levels` and `render` as a user runs them, under bounds that tell a
+// hang or a blow-up from normal work: CPU seconds (which a busy machine does
+// not inflate) and memory, set by the shell the tool runs in, which reports
+// a tool ended by a signal with 128 + its number. The sanitizer build keeps
+// its shadow memory in reserved address space, so there its allocator
+// bounds the memory instead.
+TEST_F (CommandLine, CraftedFilesAreReadOrRefusedWithinBounds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const juce::String memoryBound = "true";
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    const auto asanOptions = (previous.isEmpty() ? juce::String() : previous + ":") + "hard_rss_limit_mb=2048:max_allocation_size_mb=256";
+#else
+    const juce::String memoryBound = "ulimit -v 524288";
+#endif
+    const auto bounded = [&] (const juce::StringArray& args)
+    {
+        juce::StringArray command { "env", "-C", folder.getFullPathName() };
+#if defined(__SANITIZE_ADDRESS__)
+        command.add ("ASAN_OPTIONS=" + asanOptions);
+#endif
+        command.addArray ({ "bash", "-c", "ulimit -t 60; " + memoryBound + "; \"$@\"", "bash", hostTool.getFullPathName() });
+        command.addArray (args);
+        return runChild (command, runTimeoutMs);
+    };
+
+    for (const auto& c : crafted::craftedFiles())
+    {
+        const auto input = folder.getChildFile ("crafted.wav");
+        ASSERT_TRUE (input.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        const auto levels = bounded ({ "levels", "crafted.wav" });
+        const auto render = bounded ({ "render", bundle.getFullPathName(), "crafted.wav", "out.wav", "--tail", "0" });
+
+        if (c.refusal != nullptr)
+        {
+            EXPECT_EQ (levels.exitCode, 1u) << c.name << "\n"
+                                            << levels.output;
+            EXPECT_TRUE (levels.output.contains (c.refusal)) << c.name << "\n"
+                                                             << levels.output;
+        }
+        else
+        {
+            EXPECT_EQ (levels.exitCode, 0u) << c.name << "\n"
+                                            << levels.output;
+            EXPECT_TRUE (levels.output.contains ("L    peak")) << c.name << "\n"
+                                                               << levels.output;
+        }
+
+        const auto renderRefusal = c.refusal != nullptr ? c.refusal : c.renderRefusal;
+
+        if (renderRefusal != nullptr)
+        {
+            EXPECT_EQ (render.exitCode, 1u) << c.name << "\n"
+                                            << render.output;
+            EXPECT_TRUE (render.output.contains (renderRefusal)) << c.name << "\n"
+                                                                 << render.output;
+            EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (render.exitCode, 0u) << c.name << "\n"
+                                            << render.output;
+            EXPECT_TRUE (render.output.contains (": 5.1, 48000 Hz, " + juce::String (c.framesRead) + " samples,")) << c.name << "\n"
+                                                                                                                   << render.output;
+            EXPECT_EQ (render.output.contains ("warning: the header of"), c.framesRead < 100) << c.name << "\n"
+                                                                                              << render.output;
+        }
+
+        folder.getChildFile ("out.wav").deleteFile();
+    }
 }
 
 // An input cut short: only the frames it holds are rendered, and the output
