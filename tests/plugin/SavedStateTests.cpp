@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "Preferences.h"
 #include "ProcessorTestSupport.h"
+#include "SavedStateFixtures.h"
 #include "SharedConstants.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,27 @@ TEST (SavedState, RoundTripRestoresEveryValueAndRootAttributes)
 
     for (auto* parameter : restored.getParameters())
         restored.valueTreeState.removeParameterListener (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID(), &counter);
+}
+
+// States that the plug-in saved before its restore was rebuilt (see
+// SavedStateFixtures.h) restore to the values that build gave them, and save
+// the same bytes again.
+TEST (SavedState, FixturesRestoreToTheSameValuesAndSaveTheSameBytes)
+{
+    for (const auto& fixture : savedstatefixtures::fixtures)
+    {
+        SCOPED_TRACE (fixture.name);
+        const auto block = makeBlock (fixture.text);
+        BrasqUpmixAudioProcessor processor;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (allParameterValues (processor), std::vector<float> (fixture.values.begin(), fixture.values.end()));
+        EXPECT_EQ (saveState (processor), block);
+
+        // Saved again after another restore of its own bytes.
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (saveState (processor), block);
+    }
 }
 
 TEST (SavedState, SaveRightAfterAChangeCarriesTheNewValue)
