@@ -1,115 +1,98 @@
 #include "GuardedXml.h"
 
+#include <expat.h>
+
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
 
 namespace
 {
-constexpr std::size_t parserPadding = 16;
-
-// "<!" opens only comments and CDATA sections in text this system accepts.
-bool hasDeclarations (const char* text, const char* end)
+struct Reading
 {
-    for (auto* mark = text; (mark = std::search (mark, end, "<!", "<!" + 2)) != end; ++mark)
-    {
-        const auto rest = (std::size_t) (end - mark);
-
-        if (! (rest >= 4 && std::memcmp (mark, "<!--", 4) == 0)
-            && ! (rest >= 9 && std::memcmp (mark, "<![CDATA[", 9) == 0))
-            return true;
-    }
-
-    return false;
-}
-
-// The bytes that may follow a lead byte as its first continuation byte, as
-// RFC 3629 lists them: narrower ranges after E0, ED, F0 and F4 rule out the
-// overlong forms, the surrogates and what lies above U+10FFFF.
-struct Sequence
-{
-    int continuations;
-    unsigned char firstLow, firstHigh;
+    XML_Parser parser;
+    std::initializer_list<std::string_view> keptAttributes;
+    XmlOutline outline;
+    int elements = 0;
+    int depth = 0;
 };
 
-Sequence sequenceFor (unsigned char lead)
+// Ends the parse: XML_Parse then reports an error, and the text is refused.
+void refuse (Reading& reading)
 {
-    if (lead < 0x80)
-        return { 0, 0, 0 };
-    if (lead < 0xc2)
-        return { -1, 0, 0 }; // a continuation byte, or an overlong two-byte form
-    if (lead < 0xe0)
-        return { 1, 0x80, 0xbf };
-    if (lead == 0xe0)
-        return { 2, 0xa0, 0xbf };
-    if (lead == 0xed)
-        return { 2, 0x80, 0x9f };
-    if (lead < 0xf0)
-        return { 2, 0x80, 0xbf };
-    if (lead == 0xf0)
-        return { 3, 0x90, 0xbf };
-    if (lead < 0xf4)
-        return { 3, 0x80, 0xbf };
-    if (lead == 0xf4)
-        return { 3, 0x80, 0x8f };
-
-    return { -1, 0, 0 };
+    XML_StopParser (reading.parser, XML_FALSE);
 }
-} // namespace
 
-bool isShortestFormUtf8 (const char* text, std::size_t numBytes)
+void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
 {
-    const auto* next = reinterpret_cast<const unsigned char*> (text);
-    const auto* const end = next + numBytes;
+    auto& reading = *static_cast<Reading*> (userData);
 
-    while (next != end)
+    if (++reading.elements > maximumXmlElements || ++reading.depth > maximumXmlDepth)
     {
-        const auto sequence = sequenceFor (*next++);
-
-        if (sequence.continuations < 0 || (std::size_t) (end - next) < (std::size_t) sequence.continuations)
-            return false;
-
-        for (int i = 0; i < sequence.continuations; ++i)
-        {
-            const auto low = i == 0 ? sequence.firstLow : (unsigned char) 0x80;
-            const auto high = i == 0 ? sequence.firstHigh : (unsigned char) 0xbf;
-            const auto byte = *next++;
-
-            if (byte < low || byte > high)
-                return false;
-        }
+        refuse (reading);
+        return;
     }
 
-    return true;
+    if (reading.depth > 2)
+        return;
+
+    auto& element = reading.depth == 1 ? reading.outline.root : reading.outline.children.emplace_back();
+    element.name = name;
+
+    for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+    {
+        const std::string_view attributeName (attribute[0]);
+
+        if (std::find (reading.keptAttributes.begin(), reading.keptAttributes.end(), attributeName) != reading.keptAttributes.end())
+            element.attributes.emplace_back (attribute[0], attribute[1]);
+    }
 }
 
-bool isGuardedXmlText (const char* text, std::size_t numBytes)
+void XMLCALL endElement (void* userData, const XML_Char*)
+{
+    --static_cast<Reading*> (userData)->depth;
+}
+
+// A document type declaration is where entities would be declared and
+// external ones named: the text is refused as soon as one starts.
+void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    refuse (*static_cast<Reading*> (userData));
+}
+
+struct ParserFree
+{
+    void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+};
+} // namespace
+
+std::optional<XmlOutline> readXmlOutline (const char* text, std::size_t numBytes, std::initializer_list<std::string_view> keptAttributes)
 {
     if (text == nullptr || numBytes == 0 || numBytes >= (std::size_t) std::numeric_limits<int>::max())
-        return false;
+        return std::nullopt;
 
-    const auto* end = std::find (text, text + numBytes, '\0');
+    const auto length = (int) (std::find (text, text + numBytes, '\0') - text);
 
-    return end != text
-           && isShortestFormUtf8 (text, (std::size_t) (end - text))
-           && std::count (text, end, '<') <= maximumXmlElementMarks
-           && std::count (text, end, '=') <= maximumXmlAttributeMarks
-           && std::count (text, end, '&') <= maximumXmlEntityMarks
-           && ! hasDeclarations (text, end);
-}
+    if (length == 0)
+        return std::nullopt;
 
-std::unique_ptr<juce::XmlElement> parseGuardedXml (const char* text, std::size_t numBytes)
-{
-    if (! isGuardedXmlText (text, numBytes))
-        return {};
+    // UTF-8 given here overrides any encoding the text declares. No
+    // namespace processing: "base64:x" is an attribute name like any other.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser (XML_ParserCreate ("UTF-8"));
 
-    const auto* end = std::find (text, text + numBytes, '\0');
-    std::vector<char> padded (text, end);
-    padded.resize (padded.size() + parserPadding, '\0');
+    if (parser == nullptr)
+        return std::nullopt;
 
-    // This constructor copies every byte, the padding included, so the
-    // parser's buffer ends in zeros rather than at the allocation's edge.
-    const juce::String xmlText (juce::CharPointer_UTF8 (padded.data()), juce::CharPointer_UTF8 (padded.data() + padded.size()));
-    return juce::XmlDocument (xmlText).getDocumentElement();
+    Reading reading { parser.get(), keptAttributes, {} };
+    XML_SetUserData (parser.get(), &reading);
+    XML_SetElementHandler (parser.get(), startElement, endElement);
+    XML_SetStartDoctypeDeclHandler (parser.get(), startDoctype);
+    // No parameter entities and no external entity handler: nothing outside
+    // the text is ever read.
+    XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    if (XML_Parse (parser.get(), text, length, XML_TRUE) != XML_STATUS_OK)
+        return std::nullopt;
+
+    return std::move (reading.outline);
 }

@@ -1,45 +1,47 @@
-// Parsing XML that comes from outside (a saved state's text, the preferences
-// file) with the class library's parser, which is safe only on text it can
-// read within bounded time, memory and stack.
+// Reading XML that comes from outside (a saved state's text, the preferences
+// file) with expat, set up for hostile text, and keeping only the outline
+// that the plug-in builds its trees from: the document element and its child
+// elements, each with the attributes the caller names.
 
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <cstddef>
-#include <memory>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// Whether parseGuardedXml hands the text, up to its first zero byte, to the
-// parser. Refused, because the parser would otherwise misbehave on it:
-// - text that is not UTF-8 in its shortest form: a stray continuation byte
-//   can send the parser into an endless loop, and the parser decodes
-//   overlong forms (C0 BC reads as '<'), surrogates and code points above
-//   U+10FFFF as characters that the counts below would not see. In the
-//   shortest form every '<', '=', '&' and '!' the parser reads is that one
-//   byte, so the counts are counts of what it reads;
-// - a document type or any other "<!" markup but comments and CDATA
-//   sections: the parser expands entities declared there without bound
-//   (an entity that refers to itself recurses until the stack overflows)
-//   and reads external files that they name;
-// - more than maximumXmlElementMarks '<' characters (it recurses once per
-//   nested element and would overflow the stack);
-// - more than maximumXmlAttributeMarks '=' characters (each attribute later
-//   becomes a property that is looked up among all the others);
-// - more than maximumXmlEntityMarks '&' characters (each reference in an
-//   attribute value copies the whole value read so far).
-bool isGuardedXmlText (const char* text, std::size_t numBytes);
+struct XmlOutlineElement
+{
+    std::string name;
+    // The attributes the caller keeps, in document order, their values with
+    // every reference replaced.
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
 
-// Whether the bytes are UTF-8 in its shortest form: no overlong forms, no
-// surrogates (U+D800 to U+DFFF), nothing above U+10FFFF, no sequence cut
-// short. A zero byte counts as a character like any other.
-bool isShortestFormUtf8 (const char* text, std::size_t numBytes);
+struct XmlOutline
+{
+    XmlOutlineElement root;
+    // The document element's child elements, in document order; what lies
+    // deeper and all text are left out.
+    std::vector<XmlOutlineElement> children;
+};
 
-// The document element of the text, up to its first zero byte, or nothing
-// when isGuardedXmlText refuses the text or it is not well-formed. The
-// parser reads from a zero-padded copy, since it can step one character past
-// the end of a truncated character reference.
-std::unique_ptr<juce::XmlElement> parseGuardedXml (const char* text, std::size_t numBytes);
+// The outline of the text up to its first zero byte, or nothing when the
+// text is refused: empty, 2^31 - 1 bytes or more, not well-formed XML in
+// UTF-8 (expat refuses overlong forms, surrogates, code points above
+// U+10FFFF and any sequence cut short), holding a document type declaration
+// (so no entity is ever declared, none is read from outside, and only the
+// predefined and numeric character references can be used), or holding more
+// than maximumXmlElements elements or elements nested more than
+// maximumXmlDepth deep. The text is read as UTF-8 whatever its XML
+// declaration names. Only attributes named in keptAttributes are kept;
+// others, of any name ("base64:x" included), are read and dropped.
+std::optional<XmlOutline> readXmlOutline (const char* text, std::size_t numBytes, std::initializer_list<std::string_view> keptAttributes);
 
-constexpr std::ptrdiff_t maximumXmlElementMarks = 256;
-constexpr std::ptrdiff_t maximumXmlAttributeMarks = 1024;
-constexpr std::ptrdiff_t maximumXmlEntityMarks = 256;
+// The plug-in writes a state of 26 elements (the root, 21 parameters and the
+// four empty children), two deep, and a preferences file of one element.
+constexpr int maximumXmlElements = 256;
+constexpr int maximumXmlDepth = 16;

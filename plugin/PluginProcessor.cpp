@@ -10,6 +10,7 @@
 namespace
 {
 const juce::Identifier numSolosID { "numSolos" };
+constexpr const char* stateType = "Parameters";
 
 // Every parameter's ID.
 const juce::StringArray& parameterIDs()
@@ -56,7 +57,7 @@ BrasqUpmixAudioProcessor::BrasqUpmixAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::create5point1(), true))
-    , valueTreeState (*this, nullptr, "Parameters", createParameterLayout())
+    , valueTreeState (*this, nullptr, stateType, createParameterLayout())
     , mouseOverTree (IDs::MOUSEOVER)
 {
     for (auto* type : { "linkStateIn", "linkStateLR", "linkStateLsRs", "numSolos" })
@@ -210,25 +211,15 @@ void BrasqUpmixAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     reloadPreferences();
 
-    const auto xml = parseStateBlock (data, sizeInBytes);
+    // A root of the state's type in any letter case; the tree keeps the case
+    // it came with.
+    const auto restored = readStateBlock (data, sizeInBytes, stateType, parameterIDs());
 
-    if (xml == nullptr)
-        return;
-
-    // A state whose next save would be refused is refused now, rather than
-    // restored once and lost with the project's next save. The check reads
-    // only the new tree, so it runs before the lock is taken.
-    const auto restored = juce::ValueTree::fromXml (*xml);
-
-    if (! restoredStateSavesWithinGuard (restored, parameterIDs()))
+    if (! restored.isValid())
         return;
 
     {
         const juce::ScopedLock lock (stateLock);
-
-        if (! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
-            return;
-
         restoringThread.store (juce::Thread::getCurrentThreadId());
         valueTreeState.replaceState (restored);
         restoringThread.store (nullptr);

@@ -1,7 +1,11 @@
 #include "Preferences.h"
 
+#include "EditorScale.h"
 #include "GuardedXml.h"
+#include "NumberText.h"
 #include "SharedConstants.h"
+
+#include <cmath>
 
 #include <optional>
 
@@ -83,6 +87,20 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file)
     return bytes.getMemoryBlock();
 }
 
+// Whether the text is a scale that the editor window opens at: a number that,
+// in single precision as the window reads it, lies within the window's
+// range.
+bool isStoredSizeRatio (std::string_view text)
+{
+    const auto value = readDecimalText (text);
+
+    if (! value.has_value() || ! (std::abs (*value) <= (double) editorScale::maximum))
+        return false;
+
+    const auto ratio = (float) *value;
+    return ratio >= editorScale::minimum && ratio <= editorScale::maximum;
+}
+
 juce::ValueTree readPreferences (const juce::File& file)
 {
     const auto read = readRegularFile (file);
@@ -90,28 +108,19 @@ juce::ValueTree readPreferences (const juce::File& file)
     if (! read.has_value())
         return {};
 
-    const auto& bytes = *read;
+    // expat skips a UTF-8 byte order mark itself.
+    const auto outline = readXmlOutline (static_cast<const char*> (read->getData()), read->getSize(), { "sizeRatio" });
 
-    // A UTF-8 byte order mark is skipped, as the class library's file parser
-    // skips it.
-    const auto* text = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
+    if (! outline.has_value())
+        return {};
 
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        size -= 3;
-    }
+    juce::ValueTree tree { IDs::PREFERENCES };
 
-    if (auto xml = parseGuardedXml (text, size))
-    {
-        auto tree = juce::ValueTree::fromXml (*xml);
+    for (const auto& [name, value] : outline->root.attributes)
+        if (isStoredSizeRatio (value))
+            tree.setProperty (IDs::sizeRatio, juce::String (value.data(), value.size()), nullptr);
 
-        if (tree.isValid())
-            return tree;
-    }
-
-    return {};
+    return tree;
 }
 } // namespace
 

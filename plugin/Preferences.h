@@ -25,11 +25,14 @@ juce::File getPreferencesFile();
 juce::File getCommonPreferencesFile();
 
 // The tree read from the preferences file (or, when that file is missing,
-// from the common one), or a "PREFERENCES" tree with "sizeRatio" 1.0 when
-// the file is missing, not a regular file (it is opened without blocking,
-// so a FIFO at the path is refused rather than waited on), unreadable,
-// larger than maximumPreferencesFileBytes, or not XML that parseGuardedXml
-// (GuardedXml.h) accepts. Writes nothing.
+// from the common one): a "PREFERENCES" tree that holds only what the editor
+// window stores, "sizeRatio", as its text, when it is a number within the
+// window's scales (EditorScale.h); whatever else the file holds is dropped,
+// the name of its document element included. A "PREFERENCES" tree with
+// "sizeRatio" 1.0 when the file is missing, not a regular file (it is
+// opened without blocking, so a FIFO at the path is refused rather than
+// waited on), unreadable, larger than maximumPreferencesFileBytes, or
+// refused by readXmlOutline (GuardedXml.h). Writes nothing.
 juce::ValueTree loadOrCreatePreferences();
 
 // The editor writes a file of about a hundred bytes.

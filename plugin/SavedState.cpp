@@ -2,8 +2,7 @@
 
 #include "GuardedXml.h"
 #include "NumberText.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +12,31 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356;
 constexpr int headerBytes = 8;
+
+constexpr const char* linkToggles[] = { "linkStateIn", "linkStateLR", "linkStateLsRs" };
+constexpr const char* appendedChildren[] = { "linkStateIn", "linkStateLR", "linkStateLsRs", "numSolos" };
+
+bool isRootPropertyInRange (std::string_view name, std::string_view text)
+{
+    if (name == "numSolos")
+        return readIntegerText (text, 0, (int) ParameterIDs::solos.size()).has_value();
+
+    return readIntegerText (text, 0, 1).has_value();
+}
+
+bool isParameterValue (std::string_view text)
+{
+    const auto value = readDecimalText (text);
+    return value.has_value() && std::abs (*value) <= std::numeric_limits<float>::max();
+}
+
+juce::String textOf (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+juce::ValueTree readStateBlock (const void* data, int sizeInBytes, const juce::String& stateType, const juce::StringArray& parameterIDs)
 {
     if (data == nullptr || sizeInBytes <= headerBytes)
         return {};
@@ -30,65 +51,53 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (length <= 0)
         return {};
 
-    const char* text = bytes + headerBytes;
-    auto xml = parseGuardedXml (text, (size_t) std::min (sizeInBytes - headerBytes, (int) length));
+    const auto outline = readXmlOutline (bytes + headerBytes,
+                                         (size_t) std::min (sizeInBytes - headerBytes, (int) length),
+                                         { "numSolos", "linkStateIn", "linkStateLR", "linkStateLsRs", "id", "value" });
 
-    // A value that does not read as a finite float counts as missing, so the
-    // parameter takes its default instead of NaN or infinity.
-    if (xml != nullptr)
-        for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
-            if (parameter->hasAttribute ("value"))
-            {
-                const auto value = boundExponentDigits (parameter->getStringAttribute ("value"));
+    if (! outline.has_value())
+        return {};
 
-                if (std::abs (value.getDoubleValue()) <= std::numeric_limits<float>::max())
-                    parameter->setAttribute ("value", value);
-                else
-                    parameter->removeAttribute ("value");
-            }
+    const auto rootName = textOf (outline->root.name);
 
-    return xml;
-}
+    if (! rootName.equalsIgnoreCase (stateType))
+        return {};
 
-bool restoredStateSavesWithinGuard (const juce::ValueTree& restored, const juce::StringArray& parameterIDs)
-{
-    static const juce::Identifier idAttribute { "id" }, valueAttribute { "value" };
-    auto saved = restored.createCopy();
+    juce::ValueTree tree { rootName };
 
-    // The value-tree state connects each parameter to the last child that
-    // carries its ID, whatever that child's type, and adds a child for a
-    // parameter that has none. A value text it keeps is counted as it
-    // stands, a missing one as a number, which holds no marks.
-    for (const auto& id : parameterIDs)
+    for (const auto& [name, text] : outline->root.attributes)
+        if ((name == "numSolos" || std::find (std::begin (linkToggles), std::end (linkToggles), name) != std::end (linkToggles))
+            && isRootPropertyInRange (name, text))
+            tree.setProperty (juce::Identifier (textOf (name)), textOf (text), nullptr);
+
+    for (const auto& child : outline->children)
     {
-        juce::ValueTree connected;
-
-        for (const auto& child : saved)
-            if (child.getProperty (idAttribute).toString() == id)
-                connected = child;
-
-        if (! connected.isValid())
+        if (child.name == "PARAM")
         {
-            connected = juce::ValueTree ("PARAM");
-            connected.setProperty (idAttribute, id, nullptr);
-            saved.appendChild (connected, nullptr);
-        }
+            const auto id = std::find_if (child.attributes.begin(), child.attributes.end(), [] (const auto& a)
+                                          { return a.first == "id"; });
 
-        if (! connected.hasProperty (valueAttribute))
-            connected.setProperty (valueAttribute, 0.0, nullptr);
+            if (id == child.attributes.end() || ! parameterIDs.contains (textOf (id->second)))
+                continue;
+
+            // The last child with an ID is the one the parameter follows.
+            const auto parameterID = textOf (id->second);
+            tree.removeChild (tree.getChildWithProperty ("id", parameterID), nullptr);
+
+            juce::ValueTree parameter { "PARAM" };
+
+            for (const auto& [name, text] : child.attributes)
+                if (name == "id" || isParameterValue (text))
+                    parameter.setProperty (juce::Identifier (textOf (name)), textOf (text), nullptr);
+
+            tree.appendChild (parameter, nullptr);
+        }
+        else if (std::find (std::begin (appendedChildren), std::end (appendedChildren), child.name) != std::end (appendedChildren)
+                 && ! tree.getChildWithName (textOf (child.name)).isValid())
+        {
+            tree.appendChild (juce::ValueTree (textOf (child.name)), nullptr);
+        }
     }
 
-    for (const auto* name : { "numSolos", "linkStateIn", "linkStateLR", "linkStateLsRs" })
-        if (! saved.hasProperty (name))
-            saved.setProperty (name, 0, nullptr);
-
-    const auto xml = saved.createXml();
-
-    if (xml == nullptr)
-        return false;
-
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    return block.getSize() > (size_t) headerBytes
-           && isGuardedXmlText (static_cast<const char*> (block.getData()) + headerBytes, block.getSize() - (size_t) headerBytes);
+    return tree;
 }

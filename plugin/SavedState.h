@@ -5,28 +5,25 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
-
-// The XML element of a saved state block, or nothing when the block is too
-// short, has another magic, a length of 0 or less, or no parsable XML. Only
-// the bytes present are used, and the text ends early at a zero byte.
+// The tree to restore from a saved state block, built from what the plug-in
+// writes and nothing else; an invalid tree when the block is refused.
 //
-// The text goes through parseGuardedXml (GuardedXml.h), which refuses text
-// that the class library's XML parser could not read within bounds. The
-// exponents of parameter values are cut to four digits (the number parser
-// accumulates them in an int that overflows). A "value" that does not read
-// as a finite float (NaN, infinity, or beyond the float range) is removed,
-// so the parameter is restored as if it had none: to its default.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
-
-// Whether the tree restored from a state, once the value-tree state holds it,
-// is saved as a block that parseStateBlock accepts again, so that a project
-// saved after the restore opens with the same values. What is saved is the
-// tree's XML in the single-line form after the declaration, with what the
-// value-tree state and the processor may add to it: a "PARAM" child with
-// "id" and "value" for every parameter ID that no child carries, a "value"
-// for every such child without one, and the root attributes "numSolos",
-// "linkStateIn", "linkStateLR" and "linkStateLsRs" where they are missing.
-// Values are saved with escapes (a line break as "&#10;"), so this counts
-// the marks of the saved form rather than of the text that was read.
-bool restoredStateSavesWithinGuard (const juce::ValueTree& restored, const juce::StringArray& parameterIDs);
+// The block is refused when it is too short, has another magic or a length
+// of 0 or less, when its text (only the bytes present, ending early at a
+// zero byte) is refused by readXmlOutline (GuardedXml.h), or when the
+// document element's name is not stateType, ignoring letter case. The tree
+// takes that name as it stands, and keeps, in document order:
+// - the root attributes "numSolos" (an integer from 0 to the number of
+//   Solo switches) and "linkStateIn", "linkStateLR", "linkStateLsRs" (0 or
+//   1), as their text; one outside its range, or not an integer, is left
+//   out;
+// - one "PARAM" child for each parameter ID that a "PARAM" child carries in
+//   its "id": the last such child, where it stands, with its "id" and, when
+//   it reads as a finite number within the float range (readDecimalText,
+//   NumberText.h), its "value" as text; without one the parameter takes its
+//   default, as for a missing child;
+// - the first of each of the empty children "linkStateIn", "linkStateLR",
+//   "linkStateLsRs" and "numSolos", as an empty child.
+// Everything else is dropped: other attributes, other children, children
+// of any type but "PARAM" that carry a parameter ID, what lies deeper, text.
+juce::ValueTree readStateBlock (const void* data, int sizeInBytes, const juce::String& stateType, const juce::StringArray& parameterIDs);

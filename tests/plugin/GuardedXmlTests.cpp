@@ -17,41 +17,30 @@ std::string repeated (const std::string& text, int times)
     return result;
 }
 
-bool parses (const std::string& text)
+std::optional<XmlOutline> read (const std::string& text)
 {
-    return parseGuardedXml (text.data(), text.size()) != nullptr;
+    return readXmlOutline (text.data(), text.size(), { "a", "k" });
 }
 
-struct Counts
+// The value of the root's attribute "a", or nothing when the text is refused.
+std::optional<std::string> rootValue (const std::string& text)
 {
-    int elements = 0, attributes = 0;
-    size_t characters = 0;
-};
+    const auto outline = read (text);
 
-// Elements, attributes and characters of text and attribute values in a
-// parsed tree.
-void count (const juce::XmlElement& element, Counts& counts)
-{
-    if (element.isTextElement())
-    {
-        counts.characters += (size_t) element.getText().length();
-        return;
-    }
+    if (! outline.has_value())
+        return std::nullopt;
 
-    ++counts.elements;
-    counts.attributes += element.getNumAttributes();
+    for (const auto& [name, value] : outline->root.attributes)
+        if (name == "a")
+            return value;
 
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        counts.characters += (size_t) element.getAttributeValue (i).length();
-
-    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        count (*child, counts);
+    return std::string ("(none)");
 }
 } // namespace
 
-// Every form of UTF-8, in an attribute value: only the shortest form of a
-// code point up to U+10FFFF that is no surrogate is accepted. The parser
-// reads the overlong forms of '<', '=', '&' and '!' as those characters.
+// Every form of UTF-8, in an attribute value: expat takes only the shortest
+// form of a code point up to U+10FFFF that is no surrogate, and hands it on
+// as it stands.
 TEST (GuardedXml, AcceptsOnlyShortestFormUtf8)
 {
     struct Case
@@ -69,7 +58,7 @@ TEST (GuardedXml, AcceptsOnlyShortestFormUtf8)
         { "U+0800, three bytes", "\xe0\xa0\x80", true },
         { "U+D7FF, below the surrogates", "\xed\x9f\xbf", true },
         { "U+E000, above the surrogates", "\xee\x80\x80", true },
-        { "U+FFFF", "\xef\xbf\xbf", true },
+        { "U+FFFD", "\xef\xbf\xbd", true },
         { "U+10000, four bytes", "\xf0\x90\x80\x80", true },
         { "U+10FFFF, the last code point", "\xf4\x8f\xbf\xbf", true },
         { "overlong '<' in two bytes", "\xc0\xbc", false },
@@ -83,6 +72,7 @@ TEST (GuardedXml, AcceptsOnlyShortestFormUtf8)
         { "overlong U+FFFF in four bytes", "\xf0\x8f\xbf\xbf", false },
         { "U+D800, first surrogate", "\xed\xa0\x80", false },
         { "U+DFFF, last surrogate", "\xed\xbf\xbf", false },
+        { "U+FFFF, no XML character", "\xef\xbf\xbf", false },
         { "U+110000", "\xf4\x90\x80\x80", false },
         { "lead byte F5", "\xf5\x80\x80\x80", false },
         { "five-byte form", "\xf8\x88\x80\x80\x80", false },
@@ -100,61 +90,106 @@ TEST (GuardedXml, AcceptsOnlyShortestFormUtf8)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (isShortestFormUtf8 (c.bytes.data(), c.bytes.size()), c.accepted);
+        const auto value = rootValue ("<p a=\"" + c.bytes + "\"/>");
+        EXPECT_EQ (value.has_value(), c.accepted);
 
-        const auto text = "<p a=\"" + c.bytes + "\"/>";
-        EXPECT_EQ (isGuardedXmlText (text.data(), text.size()), c.accepted);
-        EXPECT_EQ (parses (text), c.accepted);
+        if (c.accepted && value.has_value())
+            EXPECT_EQ (*value, c.bytes);
     }
 }
 
-// Each count at its limit and one past it.
-TEST (GuardedXml, LimitsAtTheirBoundary)
+// What the parser is set up for: no document type, so no entity but the
+// predefined ones and character references; only the attributes asked for;
+// the text ends at its first zero byte and is read as UTF-8 whatever it
+// declares.
+TEST (GuardedXml, ReadsOnlyWhatTheTextHolds)
 {
     struct Case
     {
         const char* name;
         std::string text;
-        bool accepted;
+        std::optional<std::string> value; // of the root's "a"; nothing: refused
     };
 
-    auto elements = [] (int marks)
-    { return "<r>" + repeated ("<a/>", marks - 2) + "</r>"; };
-    auto attributeMarks = [] (int marks)
-    { return "<r a=\"" + repeated ("=", marks - 1) + "\"/>"; };
-    auto references = [] (int marks)
-    { return "<r a=\"" + repeated ("&amp;", marks) + "\"/>"; };
+    using namespace std::string_literals;
 
     const Case cases[] = {
-        { "'<' at the limit", elements ((int) maximumXmlElementMarks), true },
-        { "'<' one past the limit", elements ((int) maximumXmlElementMarks + 1), false },
-        { "'=' at the limit", attributeMarks ((int) maximumXmlAttributeMarks), true },
-        { "'=' one past the limit", attributeMarks ((int) maximumXmlAttributeMarks + 1), false },
-        { "'&' at the limit", references ((int) maximumXmlEntityMarks), true },
-        { "'&' one past the limit", references ((int) maximumXmlEntityMarks + 1), false },
+        { "plain", "<r a=\"1\"/>", "1" },
+        { "declaration, comment, processing instruction, CDATA", "<?xml version=\"1.0\"?><!-- c --><?p x?><r a=\"1\"><![CDATA[<x>]]></r>", "1" },
+        { "predefined entities", "<r a=\"&amp;&lt;&gt;&quot;&apos;\"/>", "&<>\"'" },
+        { "character references", "<r a=\"&#233;&#xE9;&#x10FFFF;\"/>", "\xc3\xa9\xc3\xa9\xf4\x8f\xbf\xbf" },
+        { "line break as a reference", "<r a=\"&#10;\"/>", "\n" },
+        { "300 references", "<r a=\"" + repeated ("&#233;", 300) + "\"/>", repeated ("\xc3\xa9", 300) },
+        { "document type with an entity that refers to itself", "<!DOCTYPE r [<!ENTITY e \"&e;\">]><r a=\"&e;\"/>", std::nullopt },
+        { "document type with an entity", "<!DOCTYPE r [<!ENTITY e \"1\">]><r a=\"&e;\"/>", std::nullopt },
+        { "external document type", "<!DOCTYPE r SYSTEM \"/dev/zero\"><r a=\"1\"/>", std::nullopt },
+        { "empty document type", "<!DOCTYPE r><r a=\"1\"/>", std::nullopt },
+        { "undeclared entity", "<r a=\"&e;\"/>", std::nullopt },
+        { "reference to character 0", "<r a=\"&#0;\"/>", std::nullopt },
+        { "reference to a surrogate", "<r a=\"&#xD800;\"/>", std::nullopt },
+        { "reference beyond U+10FFFF", "<r a=\"&#x110000;\"/>", std::nullopt },
+        { "reference without digits", "<r a=\"&#x;\"/>", std::nullopt },
+        { "unknown entity whose name starts with '<'", "<r>&<a b=\"&#x;</r>", std::nullopt },
+        { "declaration of another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xc3\xa9\"/>", "\xc3\xa9" },
+        { "UTF-8 byte order mark", "\xef\xbb\xbf<r a=\"1\"/>", "1" },
+        { "UTF-16 byte order mark", "\xff\xfe<\0r\0/\0>\0"s, std::nullopt },
+        { "attribute given twice", "<r a=\"1\" a=\"2\"/>", std::nullopt },
+        { "attribute not asked for", "<r b=\"1\" base64:a=\"-1.\"/>", "(none)" },
+        { "ends at a zero byte", "<r a=\"1\"/>\0<"s, "1" },
+        { "zero byte first", "\0<r a=\"1\"/>"s, std::nullopt },
+        { "empty", "", std::nullopt },
+        { "two roots", "<r a=\"1\"/><r/>", std::nullopt },
+        { "element left open", "<r a=\"1\">", std::nullopt },
+        { "not XML", "hello", std::nullopt },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (parses (c.text), c.accepted);
+        EXPECT_EQ (rootValue (c.text), c.value);
     }
+
+    // The outline: the root and its children with the attributes asked for,
+    // in document order; nothing deeper, no text.
+    const auto outline = read ("<r x=\"0\" k=\"1\" a=\"2\">t<c a=\"3\" z=\"4\"><d a=\"5\"/></c><e/>t</r>");
+    ASSERT_TRUE (outline.has_value());
+    EXPECT_EQ (outline->root.name, "r");
+    EXPECT_EQ (outline->root.attributes, (std::vector<std::pair<std::string, std::string>> { { "k", "1" }, { "a", "2" } }));
+    ASSERT_EQ (outline->children.size(), 2u);
+    EXPECT_EQ (outline->children[0].name, "c");
+    EXPECT_EQ (outline->children[0].attributes, (std::vector<std::pair<std::string, std::string>> { { "a", "3" } }));
+    EXPECT_EQ (outline->children[1].name, "e");
+    EXPECT_TRUE (outline->children[1].attributes.empty());
+}
+
+// Each bound at its limit and one past it.
+TEST (GuardedXml, BoundsAtTheirLimits)
+{
+    auto elements = [] (int count)
+    { return "<r>" + repeated ("<a/>", count - 1) + "</r>"; };
+    auto depth = [] (int levels)
+    { return repeated ("<a>", levels) + repeated ("</a>", levels); };
+
+    EXPECT_TRUE (read (elements (maximumXmlElements)).has_value());
+    EXPECT_FALSE (read (elements (maximumXmlElements + 1)).has_value());
+    EXPECT_TRUE (read (depth (maximumXmlDepth)).has_value());
+    EXPECT_FALSE (read (depth (maximumXmlDepth + 1)).has_value());
 }
 
 // Structure-aware random texts from pieces of markup, real and hidden in
-// other encodings, with counts around the limits. For every text the guard
-// accepts, the parsed tree holds no more elements than the guard counted
-// '<', no more attributes than it counted '=', and no more characters than
-// the text: no reference expanded beyond its own text.
-TEST (GuardedXml, ParsedTreeHoldsNoMoreThanTheGuardCounted)
+// other encodings, around the bounds. No text with a document type is
+// accepted; for every accepted one, the outline holds no more children than
+// the bound allows, only the attributes asked for, and no more characters
+// than the text: no reference expanded beyond its own text.
+TEST (GuardedXml, OutlineHoldsNoMoreThanTheText)
 {
     const std::string pieces[] = {
         "<a>",
         "</a>",
         "<a/>",
-        "<b x=\"1\">",
+        "<b a=\"1\">",
         "</b>",
-        "<b y=\"2\"/>",
+        "<b k=\"2\" y=\"3\"/>",
         "=",
         "&amp;",
         "&lt;",
@@ -213,32 +248,43 @@ TEST (GuardedXml, ParsedTreeHoldsNoMoreThanTheGuardCounted)
         for (auto n = below (24); n > 0; --n)
             body += pieces[below (std::size (pieces))];
 
-        // Now and then, enough of one piece to reach a limit.
+        // Now and then, enough of one piece to reach a bound.
         if (below (4) == 0)
         {
             const auto& piece = pieces[below (std::size (pieces))];
-            const auto limit = (int) (below (2) == 0 ? maximumXmlElementMarks : maximumXmlAttributeMarks);
+            const auto limit = below (2) == 0 ? maximumXmlElements : maximumXmlDepth;
             body += repeated (piece, limit - 8 + (int) below (16));
         }
 
-        const auto text = prologues[below (std::size (prologues))] + (below (8) == 0 ? std::string() : "<r>") + body
-                          + (below (8) == 0 ? std::string() : "</r>");
+        const auto& prologue = prologues[below (std::size (prologues))];
+        const auto text = prologue + (below (8) == 0 ? std::string() : "<r>") + body + (below (8) == 0 ? std::string() : "</r>");
+        const auto outline = read (text);
 
-        if (! isGuardedXmlText (text.data(), text.size()))
+        if (! outline.has_value())
             continue;
 
-        const auto xml = parseGuardedXml (text.data(), text.size());
-
-        if (xml == nullptr)
-            continue;
-
+        ASSERT_EQ (prologue.find ("DOCTYPE"), std::string::npos) << text;
         ++accepted;
-        Counts counts;
-        count (*xml, counts);
 
-        ASSERT_LE (counts.elements, std::count (text.begin(), text.end(), '<')) << text;
-        ASSERT_LE (counts.attributes, std::count (text.begin(), text.end(), '=')) << text;
-        ASSERT_LE (counts.characters, text.size()) << text;
+        size_t characters = 0;
+        auto count = [&] (const XmlOutlineElement& element)
+        {
+            characters += element.name.size();
+
+            for (const auto& [name, value] : element.attributes)
+            {
+                ASSERT_TRUE (name == "a" || name == "k") << text;
+                characters += value.size();
+            }
+        };
+
+        count (outline->root);
+
+        for (const auto& child : outline->children)
+            count (child);
+
+        ASSERT_LT (outline->children.size(), (size_t) maximumXmlElements) << text;
+        ASSERT_LE (characters, text.size()) << text;
     }
 
     EXPECT_GT (accepted, runs / 100);

@@ -137,8 +137,17 @@ TEST_F (PreferencesFile, ContentsDecideTheTree)
         { "<PREFERENCES><A></PREFERENCES>", "PREFERENCES", 1.0 },
         { "", "PREFERENCES", 1.0 },
         { "not xml at all", "PREFERENCES", 1.0 },
-        { "<OTHER sizeRatio=\"2\"/>", "OTHER", 2.0 },
+        // Only the scale is kept, and only as a number the window opens at.
+        { "<OTHER sizeRatio=\"2\"><PREFERENCES sizeRatio=\"3\"/></OTHER>", "PREFERENCES", 2.0 },
         { "<PREFERENCES/>", "PREFERENCES", juce::var() },
+        { "<PREFERENCES base64:x=\"-1.\" sizeRatio=\"1.5\"/>", "PREFERENCES", 1.5 },
+        { "<PREFERENCES base64:sizeRatio=\"2000000000.\"/>", "PREFERENCES", juce::var() },
+        { "<PREFERENCES sizeRatio=\"8\"/>", "PREFERENCES", 8.0 },
+        { "<PREFERENCES sizeRatio=\"8.001\"/>", "PREFERENCES", juce::var() },
+        { "<PREFERENCES sizeRatio=\"0.4999\"/>", "PREFERENCES", juce::var() },
+        { "<PREFERENCES sizeRatio=\"nan\"/>", "PREFERENCES", juce::var() },
+        { "<PREFERENCES sizeRatio=\" 1.5\"/>", "PREFERENCES", juce::var() },
+        { "<PREFERENCES sizeRatio=\"1e99999\"/>", "PREFERENCES", juce::var() },
         { "\xef\xbb\xbf<PREFERENCES sizeRatio=\"1.5\"/>", "PREFERENCES", 1.5 },
         // Refused whole, as missing files are.
         { "<!DOCTYPE Preferences [<!ENTITY a \"&xa;\">]><Preferences sizeRatio=\"&a;\"/>", "PREFERENCES", 1.0 },
@@ -161,10 +170,15 @@ TEST_F (PreferencesFile, ContentsDecideTheTree)
         const auto tree = loadOrCreatePreferences();
         EXPECT_EQ (tree.getType().toString(), c.expectedType);
 
+        EXPECT_EQ (tree.getNumChildren(), 0);
+
         if (c.expectedSizeRatio.isVoid())
-            EXPECT_FALSE (tree.hasProperty (IDs::sizeRatio));
+            EXPECT_EQ (tree.getNumProperties(), 0);
         else
+        {
+            EXPECT_EQ (tree.getNumProperties(), 1);
             EXPECT_EQ ((double) tree.getProperty (IDs::sizeRatio), (double) c.expectedSizeRatio);
+        }
     }
 }
 
@@ -259,5 +273,47 @@ TEST_F (PreferencesFile, RefusedFileIsReplacedWhenAWindowCloses)
         ASSERT_NE (written, nullptr);
         EXPECT_EQ (written->getTagName(), "PREFERENCES");
         EXPECT_EQ (written->getDoubleAttribute ("sizeRatio"), 1.0);
+    }
+}
+
+// Whatever a user or an earlier build left in the file, the file a window
+// writes on closing reads back: the next window opens at the same size, and
+// closing it writes the same file again.
+TEST_F (PreferencesFile, WhatAWindowWritesReadsBack)
+{
+    const auto accented = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 300);
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int width;
+    };
+
+    const Case cases[] = {
+        { "300 accented letters beside the scale", "<PREFERENCES x=\"" + accented + "\" sizeRatio=\"1.25\"/>", 1187 },
+        { "the same as an earlier build wrote them back", "<PREFERENCES x=\"" + juce::String::repeatedString ("&#233;", 300) + "\" sizeRatio=\"1.25\"/>", 1187 },
+        { "a base64 attribute", "<PREFERENCES base64:x=\"-1.\" sizeRatio=\"1.5\"/>", 1425 },
+        { "another root with a child", "<OTHER sizeRatio=\"0.75\"><a b=\"1\"/></OTHER>", 712 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        write (c.text);
+        BrasqUpmixAudioProcessor processor;
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_EQ (editor->getWidth(), c.width);
+        editor.reset();
+        const auto written = file.loadFileAsString();
+
+        // The file holds the window's single-precision scale.
+        EXPECT_EQ ((float) (double) loadOrCreatePreferences().getProperty (IDs::sizeRatio), (float) c.width / 950.0f) << written;
+
+        editor.reset (processor.createEditor());
+        EXPECT_EQ (editor->getWidth(), c.width);
+        editor.reset();
+        EXPECT_EQ (file.loadFileAsString(), written);
     }
 }

@@ -3,6 +3,8 @@
 #include "PluginProcessor.h"
 #include "Preferences.h"
 #include "ProcessorTestSupport.h"
+#include "SavedState.h"
+#include "SavedStateFixtures.h"
 #include "SharedConstants.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,81 @@ TEST (SavedState, RoundTripRestoresEveryValueAndRootAttributes)
         restored.valueTreeState.removeParameterListener (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID(), &counter);
 }
 
+// States that the plug-in saved before its restore was rebuilt (see
+// SavedStateFixtures.h) restore to the values that build gave them, and save
+// the same bytes again.
+TEST (SavedState, FixturesRestoreToTheSameValuesAndSaveTheSameBytes)
+{
+    for (const auto& fixture : savedstatefixtures::fixtures)
+    {
+        SCOPED_TRACE (fixture.name);
+        const auto block = makeBlock (fixture.text);
+        BrasqUpmixAudioProcessor processor;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (allParameterValues (processor), std::vector<float> (fixture.values.begin(), fixture.values.end()));
+        EXPECT_EQ (saveState (processor), block);
+
+        // Saved again after another restore of its own bytes.
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (saveState (processor), block);
+    }
+}
+
+// Random states as the plug-in saves them, restored as it restored them
+// before (the class library's XML parser and its value-tree conversion) and
+// as it restores them now: the same values, the same tree, and the bytes
+// that were saved are saved again.
+TEST (SavedState, RestoresWhatThePluginSavesAsTheClassLibraryDid)
+{
+    std::mt19937 random (0x64696666u);
+    auto below = [&random] (int n)
+    { return std::uniform_int_distribution<int> (0, n - 1) (random); };
+
+    BrasqUpmixAudioProcessor source, throughClassLibrary, throughAllowList;
+    const auto freshState = saveState (source);
+    const auto ids = [&]
+    {
+        juce::StringArray all;
+        for (auto* parameter : source.getParameters())
+            all.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID());
+        return all;
+    }();
+
+    for (int run = 0; run < 400; ++run)
+    {
+        SCOPED_TRACE (run);
+
+        // Now and then the source itself restores a state: one of a new
+        // instance, or one without the appended children, in either case.
+        if (below (16) == 0)
+        {
+            const auto restored = below (3) == 0 ? freshState : makeBlock (below (2) == 0 ? "<parameters/>" : "<Parameters/>");
+            source.setStateInformation (restored.getData(), (int) restored.getSize());
+        }
+
+        for (const auto& id : ids)
+            if (below (3) == 0)
+                setParameter (source, id, id.endsWith ("Gain") ? -60.0f + 0.1f * (float) below (721) : (float) below (2));
+
+        for (const auto* toggle : { "linkStateIn", "linkStateLR", "linkStateLsRs" })
+            if (below (4) == 0)
+                source.valueTreeState.state.setProperty (toggle, below (2) == 1, nullptr);
+
+        const auto block = saveState (source);
+        const auto xml = juce::XmlDocument (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9)).getDocumentElement();
+        ASSERT_NE (xml, nullptr);
+        throughClassLibrary.valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        throughAllowList.setStateInformation (block.getData(), (int) block.getSize());
+
+        ASSERT_EQ (allParameterValues (throughAllowList), allParameterValues (throughClassLibrary));
+        ASSERT_EQ (allParameterValues (throughAllowList), allParameterValues (source));
+        ASSERT_TRUE (throughAllowList.valueTreeState.state.isEquivalentTo (throughClassLibrary.valueTreeState.state));
+        ASSERT_EQ (saveState (throughAllowList), block);
+        ASSERT_EQ (saveState (throughClassLibrary), block);
+    }
+}
+
 TEST (SavedState, SaveRightAfterAChangeCarriesTheNewValue)
 {
     BrasqUpmixAudioProcessor source;
@@ -145,12 +222,15 @@ TEST (SavedState, RejectedBlocksLeaveParametersUnchanged)
     cases.push_back ({ "text left open", makeBlock ("<Parameters>text") });
     cases.push_back ({ "truncated character reference", makeBlock ("<Parameters>&#x") });
     cases.push_back ({ "stray UTF-8 continuation bytes", makeBlock ("<Parameters><PARAM id=\"Lf\xa3\xa6olo\" value=\"1\"/></Parameters>") });
-    cases.push_back ({ "too many elements", makeBlock ("<Parameters>" + juce::String::repeatedString ("<a>", 300).toStdString()) });
+    cases.push_back ({ "more elements than the bound", makeBlock ("<Parameters>" + juce::String::repeatedString ("<a/>", maximumXmlElements).toStdString() + "</Parameters>") });
+    cases.push_back ({ "nested deeper than the bound", makeBlock ("<Parameters>" + juce::String::repeatedString ("<a>", maximumXmlDepth).toStdString() + juce::String::repeatedString ("</a>", maximumXmlDepth).toStdString() + "</Parameters>") });
     cases.push_back ({ "very deep nesting", makeBlock ("<Parameters>" + juce::String::repeatedString ("<a>", 200000).toStdString()) });
     cases.push_back ({ "entity declared in a document type", makeBlock ("<!DOCTYPE Parameters [<!ENTITY a \"&xa;\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>") });
     cases.push_back ({ "external document type", makeBlock ("<!DOCTYPE Parameters SYSTEM \"/dev/zero\"><Parameters/>") });
-    cases.push_back ({ "too many attributes", makeBlock ("<Parameters" + juce::String::repeatedString (" a=\"\"", 1100).toStdString() + "/>") });
-    cases.push_back ({ "too many references", makeBlock ("<Parameters a=\"" + juce::String::repeatedString ("&amp;", 300).toStdString() + "\"/>") });
+    cases.push_back ({ "document type declaring nothing", makeBlock ("<!DOCTYPE Parameters><Parameters><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>") });
+    cases.push_back ({ "undeclared entity", makeBlock ("<Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>") });
+    cases.push_back ({ "unknown entity whose name starts with '<'", makeBlock ("<Parameters>&<a b=\"&#x;</Parameters>") });
+    cases.push_back ({ "attribute given twice", makeBlock ("<Parameters><PARAM id=\"C Gain\" value=\"-6\" value=\"-6\"/></Parameters>") });
     cases.push_back ({ "entity declared in overlong markup", makeBlock ("\xc0\xbc!DOCTYPE Parameters [\xc0\xbc!ENTITY a \"-6\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>") });
     cases.push_back ({ "element in overlong markup", makeBlock ("<Parameters>\xe0\x80\xbcPARAM id=\"C Gain\" value=\"-6\"/></Parameters>") });
     cases.push_back ({ "surrogate in a value", makeBlock ("<Parameters><PARAM id=\"C Gain\" value=\"-6\xed\xa0\x80\"/></Parameters>") });
@@ -247,60 +327,90 @@ TEST (SavedState, AcceptedVariants)
     EXPECT_FALSE (text.contains ("linkStateIn"));
 }
 
-// A state is restored only when what the plug-in then saves restores too:
-// the saved form has the declaration, a PARAM child for every parameter, the
-// root attributes the processor and editor add, and escapes ("&#10;" for a
-// line break). Each limit of the saved form at exactly the limit and one past
-// it; every accepted state saves bytes that restore to the same bytes.
-TEST (SavedState, RestoresOnlyWhatItCanRestoreAgainOnceSaved)
+// The restored tree holds what the plug-in writes and nothing else. Each
+// text against the tree built from it; every tree restores, and what the
+// plug-in then saves restores to the same values and saves the same bytes.
+TEST (SavedState, RestoredTreeHoldsOnlyWhatThePluginWrites)
 {
-    // Marks in the saved form of a tree with nothing but the root: the
-    // declaration (1 '<', 2 '='), the root's opening and closing tags, 21
-    // PARAM children (1 '<', 2 '=' each) and four root attributes.
-    const int baseElementMarks = 1 + 2 + 21;
-    const int baseAttributeMarks = 2 + 4 + 2 * 21;
-
     struct Case
     {
         const char* name;
         std::string text;
-        bool restored;
+        const char* tree;
     };
 
-    auto withElements = [] (int savedMarks)
-    { return "<Parameters>" + juce::String::repeatedString ("<a/>", savedMarks - baseElementMarks).toStdString() + "</Parameters>"; };
-    auto withEquals = [] (int savedMarks)
-    { return "<Parameters x=\"" + std::string ((size_t) (savedMarks - baseAttributeMarks - 1), '=') + "\"/>"; };
-    auto withLineBreaks = [] (int savedMarks)
-    { return "<Parameters x=\"" + std::string ((size_t) savedMarks, '\n') + "\"/>"; };
+    auto withParameter = [] (const std::string& element)
+    { return "<Parameters>" + element + "</Parameters>"; };
 
     const Case cases[] = {
-        { "saved '<' at the limit", withElements ((int) maximumXmlElementMarks), true },
-        { "saved '<' one past the limit", withElements ((int) maximumXmlElementMarks + 1), false },
-        { "saved '=' at the limit", withEquals ((int) maximumXmlAttributeMarks), true },
-        { "saved '=' one past the limit", withEquals ((int) maximumXmlAttributeMarks + 1), false },
-        { "line breaks saved as '&' at the limit", withLineBreaks ((int) maximumXmlEntityMarks), true },
-        { "line breaks saved as '&' one past the limit", withLineBreaks ((int) maximumXmlEntityMarks + 1), false },
-        { "1024 '=' in the text", "<Parameters x=\"" + std::string (1023, '=') + "\"/>", false },
-        { "300 line breaks", "<Parameters x=\"" + std::string (300, '\n') + "\"/>", false },
+        { "root properties in their ranges, in document order",
+          "<Parameters linkStateLsRs=\"1\" numSolos=\"6\" linkStateIn=\"0\" linkStateLR=\"1\"/>",
+          "<Parameters linkStateLsRs=\"1\" numSolos=\"6\" linkStateIn=\"0\" linkStateLR=\"1\"/>" },
+        { "root properties out of their ranges or no integers",
+          "<Parameters numSolos=\"7\" linkStateIn=\"2\" linkStateLR=\"true\" linkStateLsRs=\" 1\"/>",
+          "<Parameters/>" },
+        { "negative and fractional counts", "<Parameters numSolos=\"-1\" linkStateIn=\"0.5\"/>", "<Parameters/>" },
+        { "a count of 10 digits", "<Parameters numSolos=\"4294967297\"/>", "<Parameters/>" },
+        { "other root attributes", "<Parameters a=\"1\" base64:x=\"-1.\" base64:numSolos=\"2000000000.\" numSolos=\"2\"/>", "<Parameters numSolos=\"2\"/>" },
+        { "lower-case root", "<parameters numSolos=\"1\"/>", "<parameters numSolos=\"1\"/>" },
+        { "PARAM with its attributes in the order given",
+          withParameter ("<PARAM value=\"-6\" x=\"1\" id=\"C Gain\" base64:value=\"2000000000.\"/>"),
+          "<Parameters><PARAM value=\"-6\" id=\"C Gain\"/></Parameters>" },
+        { "PARAM of no parameter", withParameter ("<PARAM id=\"D Gain\" value=\"1\"/><PARAM value=\"1\"/><PARAM id=\"c gain\" value=\"1\"/>"), "<Parameters/>" },
+        { "other children carrying parameter IDs",
+          withParameter ("<X id=\"Bypass\" value=\"nan\"/><param id=\"C Gain\" value=\"inf\"/><PARAM id=\"Lf Gain\" value=\"-3\"><PARAM id=\"C Gain\" value=\"1e39\"/></PARAM>"),
+          "<Parameters><PARAM id=\"Lf Gain\" value=\"-3\"/></Parameters>" },
+        { "values that are no finite float",
+          withParameter ("<PARAM id=\"C Gain\" value=\"nan\"/><PARAM id=\"Lf Gain\" value=\"-inf\"/><PARAM id=\"Rf Gain\" value=\"1e39\"/>"
+                         "<PARAM id=\"Ls Gain\" value=\"1e"
+                         + std::string (10000, '7') + "\"/>"),
+          "<Parameters><PARAM id=\"C Gain\"/><PARAM id=\"Lf Gain\"/><PARAM id=\"Rf Gain\"/><PARAM id=\"Ls Gain\"/></Parameters>" },
+        { "values that are no plain number",
+          withParameter ("<PARAM id=\"C Gain\" value=\" 2\"/><PARAM id=\"Lf Gain\" value=\"2abc\"/><PARAM id=\"Rf Gain\" value=\"0x10\"/><PARAM id=\"Ls Gain\" value=\"\"/>"
+                         "<PARAM id=\"Rs Gain\" value=\"1e-99999\"/><PARAM id=\"LFE Gain\" value=\""
+                         + std::string (65, '1') + "\"/>"),
+          "<Parameters><PARAM id=\"C Gain\"/><PARAM id=\"Lf Gain\"/><PARAM id=\"Rf Gain\"/><PARAM id=\"Ls Gain\"/><PARAM id=\"Rs Gain\"/><PARAM id=\"LFE Gain\"/></Parameters>" },
+        { "numbers in every written form",
+          withParameter ("<PARAM id=\"C Gain\" value=\"-7.5\"/><PARAM id=\"Lf Gain\" value=\"+2\"/><PARAM id=\"Rf Gain\" value=\".5\"/><PARAM id=\"Ls Gain\" value=\"3.4e38\"/>"
+                         "<PARAM id=\"Rs Gain\" value=\"-4.76837158203125e-07\"/><PARAM id=\"LFE Gain\" value=\"1E0003\"/>"),
+          "<Parameters><PARAM id=\"C Gain\" value=\"-7.5\"/><PARAM id=\"Lf Gain\" value=\"+2\"/><PARAM id=\"Rf Gain\" value=\".5\"/><PARAM id=\"Ls Gain\" value=\"3.4e38\"/>"
+          "<PARAM id=\"Rs Gain\" value=\"-4.76837158203125e-07\"/><PARAM id=\"LFE Gain\" value=\"1E0003\"/></Parameters>" },
+        // The parameter follows the last child with its ID, as before; a
+        // last child without a usable value gives the default.
+        { "the same ID twice",
+          withParameter ("<PARAM id=\"C Gain\" value=\"-6\"/><PARAM id=\"Lf Gain\" value=\"1\"/><PARAM id=\"C Gain\" value=\"-9\"/>"
+                         "<PARAM id=\"Rf Gain\" value=\"2\"/><PARAM id=\"Rf Gain\" value=\"nan\"/>"),
+          "<Parameters><PARAM id=\"Lf Gain\" value=\"1\"/><PARAM id=\"C Gain\" value=\"-9\"/><PARAM id=\"Rf Gain\"/></Parameters>" },
+        { "appended children carried as they stand, once each, empty",
+          withParameter ("<numSolos a=\"1\"><x/></numSolos><PARAM id=\"C Gain\" value=\"1\"/><linkStateLR/>text<linkStateLR/><other/><linkStateIn/><linkStateLsRs/>"),
+          "<Parameters><numSolos/><PARAM id=\"C Gain\" value=\"1\"/><linkStateLR/><linkStateIn/><linkStateLsRs/></Parameters>" },
+        { "300 references in a dropped attribute", "<Parameters x=\"" + juce::String::repeatedString ("&#233;", 300).toStdString() + "\"/>", "<Parameters/>" },
+        { "elements at the bound", "<Parameters>" + juce::String::repeatedString ("<a/>", maximumXmlElements - 1).toStdString() + "</Parameters>", "<Parameters/>" },
     };
+
+    juce::StringArray ids;
+    {
+        BrasqUpmixAudioProcessor processor;
+        for (auto* parameter : processor.getParameters())
+            ids.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID());
+    }
+
+    const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto block = makeBlock (c.text);
+        const auto tree = readStateBlock (block.getData(), (int) block.getSize(), "Parameters", ids);
+        ASSERT_TRUE (tree.isValid());
+        EXPECT_EQ (tree.createXml()->toString (format), c.tree);
+
         BrasqUpmixAudioProcessor processor;
         setParameter (processor, "Rs Gain", 4.0f);
-        const auto stateBefore = processor.valueTreeState.state;
-
-        const auto block = makeBlock (c.text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (processor.valueTreeState.state != stateBefore, c.restored);
 
-        if (! c.restored)
-        {
-            EXPECT_EQ (getParameter (processor, "Rs Gain"), 4.0f);
-            continue;
-        }
+        for (auto value : allParameterValues (processor))
+            EXPECT_TRUE (std::isfinite (value));
 
         // The editor adds the link toggles, a Solo adds the count.
         for (const auto* toggle : { "linkStateIn", "linkStateLR", "linkStateLsRs" })
@@ -310,21 +420,9 @@ TEST (SavedState, RestoresOnlyWhatItCanRestoreAgainOnceSaved)
         const auto saved = saveState (processor);
         BrasqUpmixAudioProcessor reloaded;
         reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (allParameterValues (reloaded), allParameterValues (processor));
         EXPECT_EQ (saveState (reloaded), saved);
-        EXPECT_EQ (getParameter (reloaded, "C Solo"), 1.0f);
     }
-
-    // A real project's state is far from every limit.
-    BrasqUpmixAudioProcessor source;
-    changeEveryParameter (source);
-    for (const auto* toggle : { "linkStateIn", "linkStateLR", "linkStateLsRs" })
-        source.valueTreeState.state.setProperty (toggle, true, nullptr);
-
-    const auto saved = saveState (source);
-    const std::string text (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
-    EXPECT_LE (std::count (text.begin(), text.end(), '<'), maximumXmlElementMarks / 8);
-    EXPECT_LE (std::count (text.begin(), text.end(), '='), maximumXmlAttributeMarks / 16);
-    EXPECT_EQ (std::count (text.begin(), text.end(), '&'), 0);
 }
 
 TEST (SavedState, RestoreSwitchingTwoSolosOnCountsThem)
@@ -343,10 +441,10 @@ TEST (SavedState, RestoreSwitchingTwoSolosOnCountsThem)
     EXPECT_EQ (processor.getNumSolos(), 2);
 
     // A restore that changes no Solo keeps the count the state carried.
-    const auto edited = makeBlock ("<Parameters numSolos=\"7\"><PARAM id=\"Rf Solo\" value=\"1\"/><PARAM id=\"Rs Solo\" value=\"1\"/></Parameters>");
+    const auto edited = makeBlock ("<Parameters numSolos=\"5\"><PARAM id=\"Rf Solo\" value=\"1\"/><PARAM id=\"Rs Solo\" value=\"1\"/></Parameters>");
     processor.setStateInformation (edited.getData(), (int) edited.getSize());
     EXPECT_EQ (processor.getNumSolos(), 2);
-    EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), 7);
+    EXPECT_EQ ((int) processor.valueTreeState.state.getProperty ("numSolos"), 5);
 }
 
 TEST (SavedState, EveryRestoreReloadsThePreferences)
@@ -406,7 +504,7 @@ TEST (SavedState, FuzzedBlocks)
         seeds.push_back (saveState (source));
     }
 
-    BrasqUpmixAudioProcessor processor;
+    BrasqUpmixAudioProcessor processor, reloaded;
     std::mt19937 random (20240611u);
     auto pick = [&random] (size_t n)
     { return (size_t) std::uniform_int_distribution<size_t> (0, n - 1) (random); };
@@ -466,6 +564,11 @@ TEST (SavedState, FuzzedBlocks)
         else
         {
             ++accepted;
+
+            // What the plug-in then saves restores to the same values.
+            const auto saved = saveState (processor);
+            reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+            ASSERT_EQ (allParameterValues (reloaded), allParameterValues (processor)) << "blob " << i;
 
             // When the restore switched a Solo, the tree's count follows the
             // switches.

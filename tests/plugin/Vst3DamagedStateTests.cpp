@@ -231,6 +231,23 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
         manyAttributes += " a" + std::to_string (i) + "=\"\"";
     const auto nestedElements = "<Parameters>" + repeated ("<a>", 16 << 20);
 
+    // A child of another type than PARAM for every parameter, each carrying
+    // the value, after a PARAM that sets "C Gain" to -6 dB.
+    auto otherChildrenWith = [] (const std::string& value)
+    {
+        std::string text = "<Parameters><PARAM id=\"C Gain\" value=\"-6\"/>";
+
+        for (const std::string id : parameterIDs)
+            text += "<X id=\"" + id + "\" value=\"" + value + "\"/>";
+
+        return text + "</Parameters>";
+    };
+    const auto longExponent = "1e" + std::string (10000, '7');
+    std::string longExponentParameters = "<Parameters>";
+    for (const std::string id : parameterIDs)
+        longExponentParameters += "<PARAM id=\"" + id + "\" value=\"" + longExponent + "\"/>";
+    longExponentParameters += "</Parameters>";
+
     const Case cases[] = {
         { "entity that refers to itself",
           stateBlock ("<!DOCTYPE Parameters [<!ENTITY a \"&xa;\">]><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>"),
@@ -238,12 +255,30 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
         { "external entity",
           stateBlock ("<!DOCTYPE Parameters SYSTEM \"/dev/zero\"><Parameters><PARAM id=\"C Gain\" value=\"&a;\"/></Parameters>"),
           3.0 },
+        { "document type declaring nothing", stateBlock ("<!DOCTYPE Parameters><Parameters><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
         { "1 MB value with entity references",
           stateBlock ("<Parameters x=\"" + valueWithEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
           -6.0 },
-        { "16 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
-        { "4 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), 3.0 },
+        { "16 MB of entity references", stateBlock ("<Parameters x=\"" + manyEntities + "\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), -6.0 },
+        { "4 MB of attributes", stateBlock ("<Parameters" + manyAttributes + "><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"), -6.0 },
         { "16 MB of nested elements", stateBlock (nestedElements), 3.0 },
+        { "base64 attribute declaring -1 bytes", stateBlock ("<Parameters base64:x=\"-1.\"/>"), 0.0 },
+        { "base64 attribute declaring 40000000 bytes", stateBlock ("<Parameters base64:x=\"40000000.\"/>"), 0.0 },
+        { "base64 attribute on the root declaring 2^31 - 1 bytes",
+          stateBlock ("<Parameters base64:x=\"2147483647.AAAA\" base64:numSolos=\"-1.\"><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
+          -6.0 },
+        { "base64 attributes on PARAM declaring huge sizes",
+          stateBlock ("<Parameters><PARAM id=\"C Gain\" value=\"-6\" base64:value=\"2147483647.\"/><PARAM id=\"Bypass\" base64:value=\"40000000.\"/></Parameters>"),
+          -6.0 },
+        { "other children carrying every ID with nan", stateBlock (otherChildrenWith ("nan")), -6.0 },
+        { "other children carrying every ID with inf", stateBlock (otherChildrenWith ("inf")), -6.0 },
+        { "other children carrying every ID with 1e39", stateBlock (otherChildrenWith ("1e39")), -6.0 },
+        { "other children carrying every ID with a 10000-digit exponent", stateBlock (otherChildrenWith (longExponent)), -6.0 },
+        { "every PARAM with a 10000-digit exponent", stateBlock (longExponentParameters), 0.0 },
+        { "the same ID twice: the last one counts",
+          stateBlock ("<Parameters><PARAM id=\"C Gain\" value=\"-9\"/><PARAM id=\"C Gain\" value=\"-6\"/></Parameters>"),
+          -6.0 },
+        { "unknown entity whose name starts with '<'", stateBlock ("<Parameters>&<a b=\"&#x;</Parameters>"), 3.0 },
         { "private data: property count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithPropertyCount (0x7fffffff)), -6.0 },
         { "private data: array count 2^31 - 1", withTrailer (stateBlock (gainMinus6), privateDataWithArrayCount (0x7fffffff)), -6.0 },
         { "private data: child count 1431655759", withTrailer (stateBlock (gainMinus6), privateDataWithChildCount (1431655759)), -6.0 },
@@ -278,21 +313,39 @@ TEST_F (Vst3DamagedState, CraftedBlocksRestoreOrAreRefusedWithinBounds)
                                           { result = restore (c.block); }));
         EXPECT_EQ (result, kResultTrue);
 
-        const auto state = readSavedState (save());
+        const auto saved = save();
+        const auto state = readSavedState (saved);
         EXPECT_NEAR (state.parameters.at ("C Gain"), c.cGain, 1.0e-4);
         EXPECT_EQ (state.privateData, bypassPrivateData (true));
+
+        // Every other parameter is at its default, as before the restore,
+        // and what is saved is no larger than what the plug-in writes.
+        for (const auto& [id, value] : state.parameters)
+            if (id != "C Gain")
+                EXPECT_EQ (value, 0.0) << id;
+
+        EXPECT_LT (saved.size(), 4096u);
     }
 }
 
-// A damaged preferences file, or something at its path that is no regular
-// file, is read when an instance is made and at every restore: it counts as
-// missing, and the instance works on.
+// A damaged or crafted preferences file, or something at its path that is
+// no regular file, is read when an instance is made and at every restore: it
+// counts as missing or gives no more than the scale it holds, and the
+// instance works on.
 TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
 {
-    const char* const files[] = {
+    std::string accentedReferences = "<PREFERENCES x=\"";
+    for (int i = 0; i < 300; ++i)
+        accentedReferences += "&#233;";
+    accentedReferences += "\" sizeRatio=\"1.25\"/>";
+
+    const std::string files[] = {
         "<!DOCTYPE Preferences [<!ENTITY a \"&xa;\">]><Preferences sizeRatio=\"&a;\"/>",
         "<!DOCTYPE PREFERENCES SYSTEM \"/dev/zero\"><PREFERENCES sizeRatio=\"&a;\"/>",
         "\xc0\xbc!DOCTYPE p [\xc0\xbc!ENTITY a \"&xa;\">]><PREFERENCES sizeRatio=\"&a;\"/>",
+        "<PREFERENCES base64:x=\"-1.\" sizeRatio=\"1.5\"/>",
+        "<PREFERENCES base64:x=\"40000000.\" sizeRatio=\"1.5\"/>",
+        accentedReferences,
     };
 
     // An instance made and restored on the small stack works on with the
@@ -317,7 +370,7 @@ TEST_F (Vst3DamagedState, DamagedPreferencesFileLoadsWithinBounds)
         destroy (instance);
     };
 
-    for (const auto* text : files)
+    for (const auto& text : files)
     {
         SCOPED_TRACE (text);
         writePreferences (text);

@@ -1,7 +1,7 @@
 // Loads the built Lumeno.vst3 the way a host's scanner first meets it and
 // checks what its VST3 factory declares: vendor, classes, class IDs (hosts
-// store these in their projects), categories, versions and flags. No
-// processor is created here.
+// store these in their projects), categories, versions and flags, and what
+// the module exports. No processor is created here.
 
 #include "Vst3Module.h"
 
@@ -11,7 +11,10 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -99,4 +102,26 @@ TEST_F (Vst3Factory, ClassesAndTheirIDs)
     }
 
     factory2->release();
+}
+
+// The bundle reads XML with expat linked into it: it needs no expat of the
+// system's, and none of expat's symbols is exported, so a host that loads its
+// own expat never has its calls bound to the bundle's copy, nor the other way
+// round.
+TEST_F (Vst3Factory, CarriesItsOwnExpatAndExportsNoneOfIt)
+{
+    void* loaded = dlopen (LUMENO_VST3_BINARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    ASSERT_NE (loaded, nullptr);
+
+    // Searched in the bundle and everything it depends on.
+    for (const auto* symbol : { "XML_ParserCreate", "XML_Parse", "XML_ParserFree", "XML_SetElementHandler" })
+        EXPECT_EQ (dlsym (loaded, symbol), nullptr) << symbol;
+
+    dlclose (loaded);
+
+    std::ifstream maps ("/proc/self/maps");
+    std::string line;
+
+    while (std::getline (maps, line))
+        EXPECT_EQ (line.find ("libexpat"), std::string::npos) << line;
 }
