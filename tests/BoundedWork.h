@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,38 @@
 
 #include <pthread.h>
 #include <time.h>
+
+// The bounds of one piece of such work. They tell a hang or a blow-up from
+// normal work, not a slow build from a fast one: the time bound is the CPU
+// time of the working thread, which other work on the machine does not
+// inflate. Sanitizers make the work slower and stack frames larger, and
+// AddressSanitizer keeps up to 256 MB of freed memory in quarantine, so
+// their builds scale the time bound, the stack and the memory ceiling, and
+// the ceiling holds for single pieces of work only, not over thousands of
+// them; they still catch what is unbounded.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
+constexpr double cpuBoundSeconds = sanitizedBuild ? 8.0 : 2.0;
+constexpr std::size_t stackBound = sanitizedBuild ? 1024 * 1024 : 256 * 1024;
+constexpr bool memoryBoundHoldsOverManyRuns = ! sanitizedBuild;
+
+// The memory ceiling of this build for work whose ceiling is `releaseKiB`
+// in a build without sanitizers.
+constexpr long memoryBoundKiBFor (long releaseKiB)
+{
+    return sanitizedBuild ? 4 * releaseKiB : releaseKiB;
+}
+
+// Wall-clock seconds after which one piece of work hangs: the test stops
+// the process rather than wait for ever. Far above any slow but correct
+// run, also on a busy machine. The same for a fuzz's thousands of pieces in
+// one thread.
+constexpr double hangSeconds = std::max (60.0, 10.0 * cpuBoundSeconds);
+constexpr double fuzzHangSeconds = 1200.0;
 
 inline long statusKiB (const char* field)
 {

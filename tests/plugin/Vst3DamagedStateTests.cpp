@@ -30,34 +30,10 @@ namespace
 {
 using Vst3DamagedState = Vst3StateTest;
 
-// The bounds, for inputs of up to 16 MB (a normal restore of the largest
-// grows the peak memory by about 33 MB). They tell a hang or a blow-up from a
-// normal restore, not a slow build from a fast one: the time bound is the
-// CPU time of the restoring thread, which other work on the machine does not
-// inflate, set far above the slowest normal restore. Sanitizers make the
-// work slower and stack frames larger, and AddressSanitizer keeps up to
-// 256 MB of freed memory in quarantine, so their builds scale the time bound,
-// the stack and the memory ceiling, and the ceiling holds for single
-// restores only, not over thousands of them; they still catch what is
-// unbounded.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double cpuBoundSeconds = 8.0;
-constexpr size_t stackBound = 1024 * 1024;
-constexpr long memoryBoundKiB = 4 * 192 * 1024;
-constexpr bool memoryBoundHoldsOverManyRestores = false;
-#else
-constexpr double cpuBoundSeconds = 2.0;
-constexpr size_t stackBound = 256 * 1024;
-constexpr long memoryBoundKiB = 192 * 1024;
-constexpr bool memoryBoundHoldsOverManyRestores = true;
-#endif
-
-// A restore that has not ended after this much wall-clock time hangs: the
-// test stops the process rather than wait for ever. Far above any slow but
-// correct run, also on a busy machine.
-constexpr double hangSeconds = std::max (60.0, 10.0 * cpuBoundSeconds);
-// The same for the fuzz's thousands of restores in one thread.
-constexpr double fuzzHangSeconds = 1200.0;
+// The memory ceiling of a restore, for inputs of up to 16 MB (a normal
+// restore of the largest grows the peak memory by about 33 MB); the time,
+// stack and hang bounds are those of BoundedWork.h.
+constexpr long memoryBoundKiB = memoryBoundKiBFor (192 * 1024);
 
 class TemporaryHome : public testing::Environment
 {
@@ -564,6 +540,6 @@ TEST_F (Vst3DamagedState, MutatedBlocksStayWithinBounds)
         } },
                                      fuzzHangSeconds);
 
-    if (memoryBoundHoldsOverManyRestores)
+    if (memoryBoundHoldsOverManyRuns)
         EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
 }

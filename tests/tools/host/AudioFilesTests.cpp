@@ -221,27 +221,10 @@ TEST (ChannelLevels, SurroundChannelsAreNamedAndMeasured)
 
 namespace
 {
-// The bounds of reading one file of up to a few KB (a few milliseconds of
-// CPU and a few hundred KB): they tell a hang or a blow-up from normal work,
-// with wide headroom for the sanitizer build, which is slower, has larger
-// stack frames and keeps freed memory in quarantine (so that its memory
-// bound holds for single files, not over thousands).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double cpuBoundSeconds = 8.0;
-constexpr size_t stackBound = 1024 * 1024;
-constexpr long memoryBoundKiB = 4 * 64 * 1024;
-constexpr bool memoryBoundHoldsOverManyFiles = false;
-#else
-constexpr double cpuBoundSeconds = 2.0;
-constexpr size_t stackBound = 256 * 1024;
-constexpr long memoryBoundKiB = 64 * 1024;
-constexpr bool memoryBoundHoldsOverManyFiles = true;
-#endif
-
-// Wall-clock seconds after which a file's reading hangs; the fuzz's
-// thousands of files in one thread.
-constexpr double hangSeconds = std::max (60.0, 10.0 * cpuBoundSeconds);
-constexpr double fuzzHangSeconds = 1200.0;
+// The memory ceiling of reading one file of up to a few KB (a few hundred
+// KB in normal work); the time, stack and hang bounds are those of
+// BoundedWork.h.
+constexpr long memoryBoundKiB = memoryBoundKiBFor (64 * 1024);
 
 // Opens the file and reads all it holds, as `levels` does.
 std::unique_ptr<juce::AudioFormatReader> openAndReadAll (const juce::File& file, juce::String& error, juce::String& warning)
@@ -625,7 +608,7 @@ TEST (AudioFiles, HeaderFuzzReadsNoMoreThanTheFileHoldsOrRefuses)
     const auto usage = runBounded (fuzz, stackBound, fuzzHangSeconds, "The header fuzz");
     EXPECT_LT (slowestCpuSeconds, cpuBoundSeconds);
 
-    if (memoryBoundHoldsOverManyFiles)
+    if (memoryBoundHoldsOverManyRuns)
         EXPECT_LT (usage.peakGrowthKiB, memoryBoundKiB);
 
     // Both ways, many times.
