@@ -4,19 +4,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-bool isSymbolicLink (const juce::File& file)
-{
-    struct stat status
-    {
-    };
-    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
-}
-} // namespace
 
 juce::File resolveOutputLinks (const juce::File& file)
 {
@@ -24,13 +11,9 @@ juce::File resolveOutputLinks (const juce::File& file)
     constexpr int maxLinks = 40;
     auto current = file;
 
-    for (int i = 0; i < maxLinks && isSymbolicLink (current); ++i)
+    for (int i = 0; i < maxLinks && current.isSymbolicLink(); ++i)
     {
-        char target[PATH_MAX];
-        const auto length = readlink (current.getFullPathName().toRawUTF8(), target, sizeof (target));
-
-        if (length <= 0 || length >= (ssize_t) sizeof (target))
-            break;
+        const auto target = current.getNativeLinkedTarget();
 
         // A relative target is taken from the link's real folder, as the
         // system does, which ".." must not shortcut.
@@ -38,7 +21,7 @@ juce::File resolveOutputLinks (const juce::File& file)
         const auto base = realpath (current.getParentDirectory().getFullPathName().toRawUTF8(), folder) != nullptr
                               ? juce::File (juce::String::fromUTF8 (folder))
                               : current.getParentDirectory();
-        current = base.getChildFile (juce::String::fromUTF8 (target, (int) length));
+        current = base.getChildFile (target);
     }
 
     return current;
@@ -49,7 +32,7 @@ juce::String checkOutputFile (const juce::File& named)
     const auto file = resolveOutputLinks (named);
     const auto folder = file.getParentDirectory();
 
-    if (isSymbolicLink (file))
+    if (file.isSymbolicLink())
         return "cannot write " + named.getFullPathName() + ": its symbolic links lead in a loop or too far";
 
     if (file.isDirectory())
